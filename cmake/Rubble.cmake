@@ -1,0 +1,29 @@
+# Helpers shared by every folder: one library per folder, tests beside the code.
+
+set(RUBBLE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
+set(RUBBLE_CONTENT_DIR "${PROJECT_SOURCE_DIR}/content")
+
+# rubble_library(NAME SOURCES ... DEPS ...): a static library of our own code with warnings as errors.
+function(rubble_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${RUBBLE_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY RUBBLE_LIBRARIES ${name})
+endfunction()
+
+# rubble_test(NAME SOURCES ... DEPS ...): a GoogleTest program registered with ctest.
+function(rubble_test name)
+  if(NOT RUBBLE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${RUBBLE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE RUBBLE_CONTENT_DIR="${RUBBLE_CONTENT_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "RUBBLE_CONTENT_DIR=${RUBBLE_CONTENT_DIR}")
+endfunction()
+

@@ -1,0 +1,86 @@
+#include "platform/base/log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+struct LogState {
+  std::vector<LogCapture*> captures;
+  std::unordered_map<std::string, std::chrono::steady_clock::time_point> lastLimited;
+  std::function<std::string()> peerName;
+  bool echo = true;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+const char* LevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+
+}  // namespace
+
+LogCapture::LogCapture() { State().captures.push_back(this); }
+
+LogCapture::~LogCapture() {
+  auto& captures = State().captures;
+  captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
+}
+
+int LogCapture::Count(std::string_view fragment) const {
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+      [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; }));
+}
+
+int LogCapture::Count(LogLevel level, std::string_view fragment) const {
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.level == level && l.text.find(fragment) != std::string::npos;
+  }));
+}
+
+int LogCapture::CountOnPeer(std::string_view peer, std::string_view fragment) const {
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.peer == peer && l.text.find(fragment) != std::string::npos;
+  }));
+}
+
+void Log::Info(std::string_view text, std::string_view context) { Write(LogLevel::Info, text, context); }
+void Log::Warning(std::string_view text, std::string_view context) { Write(LogLevel::Warning, text, context); }
+void Log::Error(std::string_view text, std::string_view context) { Write(LogLevel::Error, text, context); }
+
+void Log::Write(LogLevel level, std::string_view text, std::string_view context) {
+  auto& state = State();
+  LogLine line{level, std::string(text), std::string(context), state.peerName ? state.peerName() : std::string()};
+  if (state.echo) {
+    std::fprintf(stderr, "[%s]%s%s %.*s%s%s\n", LevelName(level), line.peer.empty() ? "" : " ",
+                 line.peer.c_str(), static_cast<int>(text.size()), text.data(), context.empty() ? "" : " @",
+                 line.context.c_str());
+  }
+  for (LogCapture* capture : state.captures) capture->lines_.push_back(line);
+}
+
+void Log::Limited(LogLevel level, std::string_view key, std::string_view text, double intervalSeconds) {
+  auto& last = State().lastLimited;
+  auto now = std::chrono::steady_clock::now();
+  auto it = last.find(std::string(key));
+  if (it != last.end() && std::chrono::duration<double>(now - it->second).count() < intervalSeconds) return;
+  last[std::string(key)] = now;
+  Write(level, text);
+}
+
+void Log::SetEcho(bool on) { State().echo = on; }
+
+void Log::SetPeerNameSource(std::function<std::string()> source) { State().peerName = std::move(source); }
+
+}  // namespace platform
