@@ -27,6 +27,7 @@ std::string StatusText(int status) {
     case 405: return "method not allowed";
     case 413: return "request body is too large";
     case 414: return "request address is too long";
+    case 400: return "malformed request";
     default: return "request refused";
   }
 }
