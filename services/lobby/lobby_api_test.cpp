@@ -314,6 +314,8 @@ TEST_F(LobbyApiTest, BadRequestsGetAClearFourHundredAnswer) {
       {"unknown order", "/v1/lobbies/query", R"({"order": "random"})", 400},
       {"allocation without size", "/v1/relay/allocations", "{}", 400},
       {"join code of wrong type", "/v1/relay/join", R"({"joinCode": 12})", 400},
+      {"deeply nested", "/v1/lobbies", std::string(8000, '[') + std::string(8000, ']'), 400},
+      {"invalid UTF-8 in a name", "/v1/lobbies", "{\"name\": \"\xff\xfe\", \"maxPlayers\": 8}", 400},
       {"oversize body", "/v1/lobbies", std::string(20 * 1024, ' '), 413},
       {"unknown endpoint", "/v1/nothing-here", "{}", 404},
   };
@@ -323,6 +325,8 @@ TEST_F(LobbyApiTest, BadRequestsGetAClearFourHundredAnswer) {
     EXPECT_EQ(answer.body.value("status", 0), c.status) << c.what;
     EXPECT_FALSE(answer.body.value("message", "").empty()) << c.what;
   }
+  auto oddId = api->Send("GET", "/v1/lobbies/%FF%FE", player.token);
+  EXPECT_EQ(oddId.status, 404) << "bytes that are not UTF-8 in the address are echoed safely";
   EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", player.token).status, 200) << "the service is still up";
 }
 

@@ -30,8 +30,7 @@ enum class RelayDisconnect : std::uint32_t {
   HostLeft = 2,
   Kicked = 3,
   BindTimeout = 4,
-  ProtocolError = 5,
-  ServerStopping = 6,
+  ServerStopping = 5,
 };
 
 struct BindRequest {
