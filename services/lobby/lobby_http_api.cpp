@@ -47,6 +47,8 @@ LobbyHttpApi::LobbyHttpApi(LobbyService& service, const Clock& clock)
 
 void LobbyHttpApi::Register(httplib::Server& server) {
   server.set_payload_max_length(service_.Limits().maxBodyBytes);
+  // Answers are small and written in pieces; without this each one can wait for a delayed ack.
+  server.set_tcp_nodelay(true);
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty()) WriteError(response, ServiceError{response.status, StatusText(response.status)});
   });
@@ -161,7 +163,7 @@ void LobbyHttpApi::RegisterLobbies(httplib::Server& server) {
     return LobbyReply(service_.JoinById(call.playerId, call.request.matches[1], player.Value()), call.playerId);
   });
   Route(server, &httplib::Server::Get, R"(/v1/lobbies/([^/]+))", true, [this](const Call& call) -> Result<Reply> {
-    return LobbyReply(service_.Get(call.playerId, call.request.matches[1]), call.playerId);
+    return LobbyReply(service_.Get(call.request.matches[1]), call.playerId);
   });
   Route(server, &httplib::Server::Patch, R"(/v1/lobbies/([^/]+))", true, [this](const Call& call) -> Result<Reply> {
     auto update = ParseLobbyUpdate(call.body, service_.Limits());

@@ -198,7 +198,7 @@ Result<Lobby> LobbyService::JoinByCode(const std::string& playerId, const std::s
   return JoinLocked(playerId, *lobby, player);
 }
 
-Result<Lobby> LobbyService::Get(const std::string&, const std::string& lobbyId) {
+Result<Lobby> LobbyService::Get(const std::string& lobbyId) {
   std::lock_guard lock(mutex_);
   ExpireStaleLocked();
   return FindLobbyLocked(lobbyId);

@@ -51,7 +51,8 @@ class LobbyService {
   Result<Lobby> CreateLobby(const std::string& playerId, const CreateLobbyRequest& request);
   Result<Lobby> JoinById(const std::string& playerId, const std::string& lobbyId, const PlayerRecord& player);
   Result<Lobby> JoinByCode(const std::string& playerId, const std::string& lobbyCode, const PlayerRecord& player);
-  Result<Lobby> Get(const std::string& playerId, const std::string& lobbyId);
+  // Anyone signed in may read a lobby; what it shows depends on membership (lobby_json.h).
+  Result<Lobby> Get(const std::string& lobbyId);
   Result<Lobby> Update(const std::string& playerId, const std::string& lobbyId, const LobbyUpdate& update);
   Result<Lobby> UpdatePlayer(const std::string& playerId, const std::string& lobbyId, const std::string& targetId,
                              const DataPatch& patch);

@@ -30,6 +30,14 @@ std::optional<Bytes> GetShortBytes(ByteView in, std::size_t& at) {
   return bytes;
 }
 
+// Reserving up front also keeps GCC 12's bounds warning from misreading the inserts that follow.
+Bytes Frame(RelayMessage type, std::size_t bodyBytes) {
+  Bytes out;
+  out.reserve(1 + bodyBytes);
+  out.push_back(static_cast<std::uint8_t>(type));
+  return out;
+}
+
 bool Is(ByteView frame, RelayMessage type) {
   return !frame.empty() && frame[0] == static_cast<std::uint8_t>(type);
 }
@@ -37,7 +45,7 @@ bool Is(ByteView frame, RelayMessage type) {
 }  // namespace
 
 Bytes RelayProtocol::Bind(const BindRequest& request) {
-  Bytes out{static_cast<std::uint8_t>(RelayMessage::Bind)};
+  Bytes out = Frame(RelayMessage::Bind, kIdBytes + 2 + request.key.size() + request.hostConnectionData.size());
   out.insert(out.end(), request.allocationId.begin(), request.allocationId.end());
   PutShortBytes(out, request.key);
   PutShortBytes(out, request.hostConnectionData);
@@ -58,20 +66,19 @@ std::optional<BindRequest> RelayProtocol::ReadBind(ByteView frame) {
 }
 
 Bytes RelayProtocol::BindAccepted(std::uint32_t clientId) {
-  Bytes out{static_cast<std::uint8_t>(RelayMessage::BindAccepted)};
+  Bytes out = Frame(RelayMessage::BindAccepted, 4);
   PutU32(out, clientId);
   return out;
 }
 
 Bytes RelayProtocol::BindRefused(std::string_view message) {
-  Bytes out{static_cast<std::uint8_t>(RelayMessage::BindRefused)};
+  Bytes out = Frame(RelayMessage::BindRefused, message.size());
   out.insert(out.end(), message.begin(), message.end());
   return out;
 }
 
 Bytes RelayProtocol::Naming(RelayMessage type, std::uint32_t clientId, ByteView payload) {
-  Bytes out{static_cast<std::uint8_t>(type)};
-  out.reserve(5 + payload.size());
+  Bytes out = Frame(type, 4 + payload.size());
   PutU32(out, clientId);
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
@@ -94,7 +101,7 @@ std::optional<HostFrame> RelayProtocol::ReadNaming(ByteView frame) {
 }
 
 Bytes RelayProtocol::ClientData(ByteView payload) {
-  Bytes out{static_cast<std::uint8_t>(RelayMessage::Data)};
+  Bytes out = Frame(RelayMessage::Data, payload.size());
   out.insert(out.end(), payload.begin(), payload.end());
   return out;
 }
