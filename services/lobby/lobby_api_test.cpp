@@ -112,6 +112,8 @@ TEST_F(LobbyApiTest, PrivateLobbyIsJoinedByItsCodeOnly) {
   EXPECT_EQ(lobby["players"][0]["data"]["Nickname"]["value"], "Host");
 
   EXPECT_EQ(Join(guest, lobby["id"]).status, 403);
+  json impostor = {{"lobbyCode", lobby["lobbyCode"]}, {"player", {{"id", host.id}}}};
+  EXPECT_EQ(api->Send("POST", "/v1/lobbies/joinbycode", guest.token, impostor).status, 403);
   auto wrongCode = api->Send("POST", "/v1/lobbies/joinbycode", guest.token, json{{"lobbyCode", "NOPE42"}});
   EXPECT_EQ(wrongCode.status, 404);
 
@@ -208,8 +210,10 @@ TEST_F(LobbyApiTest, HeartbeatKeepsALobbyAliveAndItsAbsenceDeletesIt) {
   }
   clock.Advance(std::chrono::seconds(29));
   EXPECT_EQ(Get(guest, id).status, 200);
+  platform::LogCapture log;
   clock.Advance(std::chrono::seconds(1));
   EXPECT_EQ(Get(guest, id).status, 404);
+  EXPECT_TRUE(log.Has("Lobby " + id + " expired: no heartbeat"));
 }
 
 TEST_F(LobbyApiTest, RemovePlayerIsForTheHostOrThePlayerItself) {
@@ -297,7 +301,7 @@ TEST_F(LobbyApiTest, BadRequestsGetAClearFourHundredAnswer) {
       {"missing name", "/v1/lobbies", R"({"maxPlayers": 8})", 400},
       {"name of wrong type", "/v1/lobbies", R"({"name": 5, "maxPlayers": 8})", 400},
       {"empty name", "/v1/lobbies", R"({"name": "", "maxPlayers": 8})", 400},
-      {"name too long", "/v1/lobbies", json{{"name", std::string(65, 'x')}, {"maxPlayers", 8}}.dump(), 400},
+      {"name too long", "/v1/lobbies", json{{"name", std::string(129, 'x')}, {"maxPlayers", 8}}.dump(), 400},
       {"max players as text", "/v1/lobbies", R"({"name": "Room", "maxPlayers": "8"})", 400},
       {"max players as fraction", "/v1/lobbies", R"({"name": "Room", "maxPlayers": 2.5})", 400},
       {"no room at all", "/v1/lobbies", R"({"name": "Room", "maxPlayers": 0})", 400},

@@ -9,7 +9,8 @@ namespace services::lobby {
 
 struct LobbyLimits {
   std::size_t maxBodyBytes = 16 * 1024;
-  std::size_t maxNameBytes = 64;
+  // Room for a 30-character lobby name in any script.
+  std::size_t maxNameBytes = 128;
   std::size_t maxKeyBytes = 64;
   std::size_t maxValueBytes = 1024;
   std::size_t maxLobbyDataEntries = 32;
