@@ -10,6 +10,12 @@ constexpr std::size_t kMaxPacketBytes = 1 << 20;
 constexpr Millis kBindTimeout{10'000};
 constexpr std::uint32_t kKeptFlags = ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_UNSEQUENCED;
 
+std::string PeerName(const ENetPeer& peer) {
+  char ip[64] = "?";
+  enet_address_get_host_ip(&peer.address, ip, sizeof(ip));
+  return std::string(ip) + ":" + std::to_string(peer.address.port);
+}
+
 bool InitialiseEnet() {
   static const bool ok = enet_initialize() == 0;
   return ok;
@@ -185,7 +191,7 @@ void RelayServer::Close(ENetPeer* peer, PeerState& state, RelayDisconnect reason
 }
 
 void RelayServer::Refuse(ENetPeer* peer, PeerState& state, const std::string& message) {
-  ServiceLog::Warning("Relay refused a bind from " + std::to_string(peer->address.port) + ": " + message);
+  ServiceLog::Warning("Relay refused a bind from " + PeerName(*peer) + ": " + message);
   Send(peer, RelayProtocol::kControlChannel, RelayProtocol::BindRefused(message), ENET_PACKET_FLAG_RELIABLE);
   Close(peer, state, RelayDisconnect::Refused);
 }
