@@ -16,7 +16,13 @@ namespace {
 
 std::string Reason(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on `"\"" + text + "\""` at -O3.
+std::string Quoted(const std::filesystem::path& path) {
+  std::string quoted(1, '"');
+  quoted += path.native();
+  quoted += '"';
+  return quoted;
+}
 
 bool WriteAll(int fd, std::string_view contents) {
   while (!contents.empty()) {
@@ -42,8 +48,9 @@ int ReadAll(int fd, std::string& text) {
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
   static std::atomic<unsigned> counter{0};
-  std::string name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(counter++);
+  std::string name(1, '.');
+  name += path.filename().native();
+  name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   return path.parent_path() / name;
 }
 
