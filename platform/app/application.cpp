@@ -10,6 +10,7 @@
 #include "platform/base/log.h"
 #include "platform/object/content.h"
 #include "platform/object/world.h"
+#include "platform/store/preference_store.h"
 
 namespace platform {
 namespace {
@@ -109,6 +110,7 @@ int Application::Run(const AppOptions& options, const std::function<void(World&)
   LoadFirstScene(world, options);
   const int status = options.headless ? RunHeadless(world, options) : RunWindowed(world, options);
   world.NotifyQuit();
+  PreferenceStore::Default().Save();
   State().world = nullptr;
   return status;
 }
