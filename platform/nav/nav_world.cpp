@@ -173,7 +173,7 @@ void NavWorld::BakeTiles() {
     if (!obstacle) continue;
     std::set<NavTile> covered;
     const NavObstacle::Box box = obstacle->WorldBox();
-    const float reach = std::hypot(box.halfExtents.x, box.halfExtents.z);
+    const float reach = std::hypot(box.halfExtents.x, box.halfExtents.z) + kAgentRadius;
     MarkTiles(box.center - Vector3(reach, 0, reach), box.center + Vector3(reach, 0, reach), covered);
     if (std::any_of(covered.begin(), covered.end(), [&](const NavTile& t) { return lastBaked_.count(t) > 0; })) {
       entry.dirty = true;
@@ -282,7 +282,7 @@ int NavWorld::SubmitObstacle(ObstacleEntry& entry, int room, int& tiles) {
   NavObstacle::Box box;
   if (add) {
     box = obstacle->WorldBox();
-    const float reach = std::hypot(box.halfExtents.x, box.halfExtents.z);
+    const float reach = std::hypot(box.halfExtents.x, box.halfExtents.z) + kAgentRadius;
     const float lo[3] = {box.center.x - reach, box.center.y - box.halfExtents.y, box.center.z - reach};
     const float hi[3] = {box.center.x + reach, box.center.y + box.halfExtents.y, box.center.z + reach};
     dtCompressedTileRef found[DT_MAX_TOUCHED_TILES];
@@ -300,7 +300,8 @@ int NavWorld::SubmitObstacle(ObstacleEntry& entry, int room, int& tiles) {
   }
   if (add) {
     const float center[3] = {box.center.x, box.center.y, box.center.z};
-    const float half[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
+    // The cache carves the box as given; agents keep their radius clear of it.
+    const float half[3] = {box.halfExtents.x + kAgentRadius, box.halfExtents.y, box.halfExtents.z + kAgentRadius};
     if (dtStatusFailed(cache_->addBoxObstacle(center, half, box.yawRadians, &entry.ref))) {
       Log::Limited(LogLevel::Error, "nav-obstacles", "Navigation: the tile cache holds no more obstacles");
       entry.ref = 0;
