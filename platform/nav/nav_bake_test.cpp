@@ -1,33 +1,20 @@
-#include <gtest/gtest.h>
-
-#include "platform/nav/nav_surface.h"
-#include "platform/nav/nav_test_source.h"
-#include "platform/nav/nav_world.h"
-#include "platform/object/world.h"
+#include "platform/nav/nav_test_fixture.h"
 
 namespace platform {
 namespace {
 
-class NavBakeTest : public ::testing::Test {
+class NavBakeTest : public NavTest {
  protected:
-  void SetUp() override { nav.AddSource(source); }
-  void TearDown() override { nav.RemoveSource(source); }
-
   NavSurface& Surface() {
     GameObject& o = world.CreateGameObject("Navmesh");
     return o.AddComponent<NavSurface>();
   }
   // The height of the mesh below a point, or none.
-  std::optional<float> Ground(Vector3 p) {
-    nav.Flush();
-    auto found = nav.Snap(p, Vector3(0.2f, 3, 0.2f));
+  std::optional<float> Height(Vector3 p) {
+    const std::optional<Vector3> found = Ground(p, 0.2f);
     if (!found) return std::nullopt;
-    return found->position.y;
+    return found->y;
   }
-
-  World world{"nav"};
-  NavWorld& nav = world.GetSystem<NavWorld>();
-  NavTestSource source;
 };
 
 struct BoxCase {
@@ -50,7 +37,7 @@ TEST_F(NavBakeTest, EveryBoxGivesAWalkableTopAtItsHeight) {
   Surface().Build();
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<float> top = Ground(c.center + Vector3(0, 1, 0));
+    const std::optional<float> top = Height(c.center + Vector3(0, 1, 0));
     ASSERT_TRUE(top.has_value());
     EXPECT_NEAR(*top, c.top, 0.2f);
   }
@@ -64,10 +51,10 @@ TEST_F(NavBakeTest, OnlySelectedSolidActiveGeometryCounts) {
   NavSurface& surface = Surface();
   surface.LayerMask = Layers::Bit(0);
   surface.Build();
-  EXPECT_TRUE(Ground({0, 1, 0}));
-  EXPECT_FALSE(Ground({20, 1, 0})) << "other layer";
-  EXPECT_FALSE(Ground({40, 1, 0})) << "trigger";
-  EXPECT_FALSE(Ground({60, 1, 0})) << "inactive";
+  EXPECT_TRUE(Height({0, 1, 0}));
+  EXPECT_FALSE(Height({20, 1, 0})) << "other layer";
+  EXPECT_FALSE(Height({40, 1, 0})) << "trigger";
+  EXPECT_FALSE(Height({60, 1, 0})) << "inactive";
 }
 
 TEST_F(NavBakeTest, ChildrenSelectionTakesOnlyItsOwnHierarchy) {
@@ -79,8 +66,8 @@ TEST_F(NavBakeTest, ChildrenSelectionTakesOnlyItsOwnHierarchy) {
   NavSurface& surface = root.AddComponent<NavSurface>();
   surface.CollectObjects = NavCollectObjects::Children;
   surface.Build();
-  EXPECT_TRUE(Ground({0, 1, 0}));
-  EXPECT_FALSE(Ground({20, 1, 0}));
+  EXPECT_TRUE(Height({0, 1, 0}));
+  EXPECT_FALSE(Height({20, 1, 0}));
 }
 
 }  // namespace

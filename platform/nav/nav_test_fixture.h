@@ -51,6 +51,8 @@ class NavTest : public ::testing::Test {
   }
 
   World world{"nav"};
+  // The world a previous test made current may be gone; log lines name the current one.
+  World::Scope scope{world};
   NavWorld& nav = world.GetSystem<NavWorld>();
   NavTestSource source;
 };
