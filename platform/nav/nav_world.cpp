@@ -142,12 +142,15 @@ void NavWorld::Flush() {
   if (linksChanged_) PlaceLinks();
   TrackObstacleMoves();
   if (!dirtyTiles_.empty()) BakeTiles();
-  for (const NavTile& tile : linkTiles_) {
+  // Tiles the cache rebuilt for obstacles already carry the new layers and links.
+  std::set<NavTile> built;
+  SubmitObstacles(built);
+  for (const NavTile& tile : unbuiltTiles_) {
+    if (built.count(tile)) continue;
     cache_->buildNavMeshTilesAt(tile.first, tile.second, mesh_);
     ++revision_;
   }
-  linkTiles_.clear();
-  SubmitObstacles();
+  unbuiltTiles_.clear();
   if (revision_ != before) RebindAgents();
 }
 
@@ -162,10 +165,7 @@ void NavWorld::MarkTiles(Vector3 min, Vector3 max, std::set<NavTile>& tiles) {
 void NavWorld::BakeTiles() {
   lastBaked_ = std::move(dirtyTiles_);
   dirtyTiles_.clear();
-  for (const NavTile& tile : lastBaked_) {
-    BakeTile(tile);
-    linkTiles_.erase(tile);
-  }
+  for (const NavTile& tile : lastBaked_) BakeTile(tile);
   // The cache applies an obstacle only to the tiles it was added over, so boxes over a new tile go again.
   for (auto& [id, entry] : obstacles_) {
     if (!entry.wanted || !entry.ref) continue;
@@ -203,20 +203,20 @@ void NavWorld::BakeTile(NavTile tile) {
       dtFree(layer.data);
     }
   }
-  if (!layers.empty()) cache_->buildNavMeshTilesAt(tx, ty, mesh_);
+  if (!layers.empty()) unbuiltTiles_.insert(tile);
   ++revision_;
 }
 
 void NavWorld::PlaceLinks() {
   linksChanged_ = false;
-  for (const NavLinkData& old : linkData_) linkTiles_.insert(TileOf(old.start));
+  for (const NavLinkData& old : linkData_) unbuiltTiles_.insert(TileOf(old.start));
   linkData_.clear();
   std::erase_if(links_, [](const Ref<NavLink>& l) { return !l; });
   for (const Ref<NavLink>& link : links_) {
     NavLinkData data = link->WorldLink();
     data.area = AreaForCost(link->CostModifier);
     linkData_.push_back(data);
-    linkTiles_.insert(TileOf(data.start));
+    unbuiltTiles_.insert(TileOf(data.start));
   }
 }
 
@@ -248,27 +248,41 @@ void NavWorld::TrackObstacleMoves() {
   }
 }
 
-void NavWorld::SubmitObstacles() {
+void NavWorld::SubmitObstacles(std::set<NavTile>& built) {
   int room = kCacheRequestsPerUpdate;
   int tiles = kCacheTilesPerBatch;
-  bool submitted = false;
+  std::vector<dtCompressedTileRef> touched;
+  std::vector<dtObstacleRef> added;
   while (!obstacleQueue_.empty()) {
     auto it = obstacles_.find(obstacleQueue_.front());
     if (it == obstacles_.end()) {
       obstacleQueue_.pop_front();
       continue;
     }
-    const int used = SubmitObstacle(it->second, room, tiles);
+    const int used = SubmitObstacle(it->second, room, tiles, touched);
     if (used < 0) break;
     room -= used;
-    submitted = submitted || used > 0;
+    if (it->second.ref) added.push_back(it->second.ref);
     if (!it->second.wanted && !it->second.ref) obstacles_.erase(it);
     obstacleQueue_.pop_front();
   }
-  if (submitted) RunCache();
+  if (room == kCacheRequestsPerUpdate) return;
+  RunCache();
+  // The cache works out which tiles an added box touches while it updates.
+  for (dtObstacleRef ref : added) {
+    if (const dtTileCacheObstacle* placed = cache_->getObstacleByRef(ref)) {
+      touched.insert(touched.end(), placed->touched, placed->touched + placed->ntouched);
+    }
+  }
+  for (dtCompressedTileRef ref : touched) {
+    if (const dtCompressedTile* tile = cache_->getTileByRef(ref); tile && tile->header) {
+      built.insert({tile->header->tx, tile->header->ty});
+    }
+  }
 }
 
-int NavWorld::SubmitObstacle(ObstacleEntry& entry, int room, int& tiles) {
+int NavWorld::SubmitObstacle(ObstacleEntry& entry, int room, int& tiles,
+                             std::vector<dtCompressedTileRef>& touched) {
   NavObstacle* obstacle = entry.component.Get();
   if (!obstacle) entry.wanted = false;
   const bool remove = entry.ref && (entry.dirty || !entry.wanted);
@@ -276,9 +290,9 @@ int NavWorld::SubmitObstacle(ObstacleEntry& entry, int room, int& tiles) {
   const int needed = (remove ? 1 : 0) + (add ? 1 : 0);
   if (needed > room) return -1;
 
-  int touched = 0;
+  int cost = 0;
   const dtTileCacheObstacle* placed = remove ? cache_->getObstacleByRef(entry.ref) : nullptr;
-  if (placed) touched += placed->ntouched;
+  if (placed) cost += placed->ntouched;
   NavObstacle::Box box;
   if (add) {
     box = obstacle->WorldBox();
@@ -288,12 +302,13 @@ int NavWorld::SubmitObstacle(ObstacleEntry& entry, int room, int& tiles) {
     dtCompressedTileRef found[DT_MAX_TOUCHED_TILES];
     int count = 0;
     cache_->queryTiles(lo, hi, found, &count, DT_MAX_TOUCHED_TILES);
-    touched += count;
+    cost += count;
   }
   // The first request of a batch always goes, so one oversized box cannot stall the queue.
-  if (touched > tiles && room < kCacheRequestsPerUpdate) return -1;
-  tiles -= touched;
+  if (cost > tiles && room < kCacheRequestsPerUpdate) return -1;
+  tiles -= cost;
 
+  if (placed) touched.insert(touched.end(), placed->touched, placed->touched + placed->ntouched);
   if (remove) {
     cache_->removeObstacle(entry.ref);
     entry.ref = 0;

@@ -100,15 +100,16 @@ class NavWorld : public WorldSystem {
   void PlaceLinks();
   unsigned char AreaForCost(float cost);
   void TrackObstacleMoves();
-  void SubmitObstacles();
-  int SubmitObstacle(ObstacleEntry& entry, int room, int& tiles);
+  // Sends one batch of queued obstacle changes to the cache and notes the tiles it rebuilt.
+  void SubmitObstacles(std::set<NavTile>& built);
+  int SubmitObstacle(ObstacleEntry& entry, int room, int& tiles, std::vector<dtCompressedTileRef>& touched);
   void RunCache();
   void RebindAgents();
 
   std::vector<const NavGeometrySource*> sources_;
   std::unordered_map<const void*, NavTriangles> shares_;
   std::set<NavTile> dirtyTiles_;
-  std::set<NavTile> linkTiles_;
+  std::set<NavTile> unbuiltTiles_;  // new layers or links, mesh not yet made from the cache
   std::set<NavTile> lastBaked_;
   std::vector<Ref<NavLink>> links_;
   std::vector<NavLinkData> linkData_;
