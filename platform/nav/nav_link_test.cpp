@@ -1,4 +1,5 @@
 #include "platform/nav/nav_link.h"
+#include "platform/nav/nav_obstacle.h"
 #include "platform/nav/nav_test_fixture.h"
 
 namespace platform {
@@ -51,6 +52,20 @@ TEST_F(NavLinkTest, MovedPointsApplyOnUpdateLink) {
   link.transform().SetPosition({-4, 0, 0});
   link.UpdateLink();
   EXPECT_EQ(PathStatus({0, 0, -5}, {0, 0, 5}), NavPathStatus::Complete);
+}
+
+TEST_F(NavLinkTest, ALinkAndAnObstacleChangedInOneFlushBothApply) {
+  NavLink& link = Link();
+  GameObject& o = world.CreateGameObject("Obstacle");
+  o.transform().SetPosition({0, 0, -8});
+  o.AddComponent<NavObstacle>().Size = {30, 2, 0.5f};
+  ASSERT_EQ(PathStatus({-6, 0, -6}, {-6, 0, -2}), NavPathStatus::Complete);
+
+  link.transform().SetPosition({-3, 0, 0});
+  link.UpdateLink();
+  o.transform().SetPosition({0, 0, -4});
+  EXPECT_EQ(PathStatus({-3, 0, -2.5f}, {-3, 0, 6}), NavPathStatus::Complete);
+  EXPECT_EQ(PathStatus({-6, 0, -6}, {-6, 0, -2}), NavPathStatus::Partial) << "the moved box closes the way";
 }
 
 TEST_F(NavLinkTest, AnAgentCrossesInALineAtTheSpeedReadEachFrame) {
