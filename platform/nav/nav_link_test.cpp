@@ -54,6 +54,27 @@ TEST_F(NavLinkTest, MovedPointsApplyOnUpdateLink) {
   EXPECT_EQ(PathStatus({0, 0, -5}, {0, 0, 5}), NavPathStatus::Complete);
 }
 
+TEST_F(NavLinkTest, TheCostModifierDecidesBetweenTheLinkAndTheWayAround) {
+  source.pieces.back() = NavTestSource().AddBox({-2, 1.5f, 0}, {16, 3, 0.5f});  // a gap at the east end
+  world.FindObjectOfType<NavSurface>()->Build();
+  NavLink& link = Link();
+  link.transform().SetPosition({-6, 0, 0});
+  link.UpdateLink();
+  for (float cost : {1.0f, 100.0f}) {
+    link.CostModifier = cost;
+    link.UpdateLink();
+    NavPath path;
+    ASSERT_EQ(nav.FindPath({-6, 0, -5}, {-6, 0, 5}, path), NavPathStatus::Complete);
+    float east = -100;
+    for (Vector3 c : path.corners) east = std::max(east, c.x);
+    if (cost == 1) {
+      EXPECT_LT(east, -5) << "over the link";
+    } else {
+      EXPECT_GT(east, 5) << "around through the gap";
+    }
+  }
+}
+
 TEST_F(NavLinkTest, ALinkAndAnObstacleChangedInOneFlushBothApply) {
   NavLink& link = Link();
   GameObject& o = world.CreateGameObject("Obstacle");
