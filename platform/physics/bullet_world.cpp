@@ -6,6 +6,7 @@
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
 #include "platform/physics/bullet_math.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/time/clock.h"
 
@@ -49,6 +50,7 @@ BulletWorld::BulletWorld()
 }
 
 BulletWorld::~BulletWorld() {
+  for (auto& [joint, entry] : joints_) DropJoint(*entry);
   for (auto& [rigidbody, body] : bodies_) {
     if (body->body) dynamics_->removeRigidBody(body->body.get());
   }
@@ -86,6 +88,10 @@ void BulletWorld::Remove(Rigidbody& rigidbody) {
   auto it = bodies_.find(&rigidbody);
   if (it == bodies_.end()) return;
   BodyEntry& body = *it->second;
+  vehicles_.Remove(rigidbody);
+  for (auto& [joint, entry] : joints_) {
+    if (entry->a == &rigidbody || entry->b == &rigidbody) DropJoint(*entry);
+  }
   if (body.body) dynamics_->removeRigidBody(body.body.get());
   for (ColliderEntry* child : body.children) {
     child->body = nullptr;
@@ -104,6 +110,63 @@ void BulletWorld::Sync() {
   for (auto& [collider, entry] : colliders_) SyncCollider(*entry);
   attachmentsDirty_ = false;
   for (auto& [rigidbody, body] : bodies_) SyncBody(*body);
+  for (auto& [joint, entry] : joints_) SyncJoint(*entry);
+}
+
+void BulletWorld::Add(Joint& joint) {
+  auto& entry = joints_[&joint];
+  if (!entry) {
+    entry = std::make_unique<JointEntry>();
+    entry->joint = &joint;
+  }
+}
+
+void BulletWorld::Remove(Joint& joint) {
+  auto it = joints_.find(&joint);
+  if (it == joints_.end()) return;
+  DropJoint(*it->second);
+  joints_.erase(it);
+}
+
+void BulletWorld::DropJoint(JointEntry& entry) {
+  if (entry.constraint) dynamics_->removeConstraint(entry.constraint.get());
+  entry.constraint.reset();
+  entry.a = entry.b = nullptr;
+}
+
+void BulletWorld::SyncJoint(JointEntry& entry) {
+  Joint& joint = *entry.joint;
+  const Rigidbody* connected = joint.connectedBody.Get();
+  if (entry.constraint && connected == entry.b) return;
+  DropJoint(entry);
+  Rigidbody* own = joint.GetComponent<Rigidbody>();
+  auto a = own ? bodies_.find(own) : bodies_.end();
+  if (a == bodies_.end() || !a->second->body) {
+    Log::Limited(LogLevel::Warning, "joint-without-body", "A joint needs a rigidbody on its own object", 5.0);
+    return;
+  }
+  auto b = connected ? bodies_.find(connected) : bodies_.end();
+  BodyEntry* other = b == bodies_.end() ? nullptr : b->second.get();
+  const Transform& t = joint.transform();
+  const Vector3 axisWorld = Normalized(t.TransformDirection(joint.axis));
+  const btTransform frame = ToBt(t.TransformPoint(joint.anchor),
+                                 SqrMagnitude(axisWorld) > 0 ? FromToRotation(axis::Right, axisWorld) : Identity());
+  btRigidBody& bodyB = other ? *other->body : btTypedConstraint::getFixedBody();
+  const btTransform frameB = other ? BodyFrame(*other).inverse() * frame : frame;
+  entry.constraint = joint.Build(*a->second->body, bodyB, BodyFrame(*a->second).inverse() * frame, frameB);
+  const float limit = std::min(joint.breakForce, joint.breakTorque);
+  if (std::isfinite(limit)) entry.constraint->setBreakingImpulseThreshold(std::max(limit, 0.0f) * Clock::kFixedDeltaTime);
+  dynamics_->addConstraint(entry.constraint.get(), !joint.enableCollision);
+  entry.a = own;
+  entry.b = connected;
+}
+
+std::vector<Ref<Joint>> BulletWorld::BrokenJoints() const {
+  std::vector<Ref<Joint>> broken;
+  for (const auto& [joint, entry] : joints_) {
+    if (entry->constraint && !entry->constraint->isEnabled()) broken.emplace_back(entry->joint);
+  }
+  return broken;
 }
 
 void BulletWorld::SyncCollider(ColliderEntry& entry) {
@@ -315,7 +378,9 @@ ColliderEntry* BulletWorld::ColliderOf(const btCollisionObject* object, int inde
 void BulletWorld::Step(float dt) {
   Sync();
   ApplyMoves(dt);
+  vehicles_.BeforeStep(dt);
   dynamics_->stepSimulation(dt, 0, dt);
+  vehicles_.AfterStep(dt);
   WriteBack();
 }
 

@@ -16,11 +16,14 @@
 
 #include "platform/object/ref.h"
 #include "platform/physics/built_shape.h"
+#include "platform/physics/bullet_vehicles.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layer_collision_matrix.h"
 
 namespace platform {
 
+class Joint;
+class WheelCollider;
 struct BodyEntry;
 struct ColliderEntry;
 
@@ -62,6 +65,13 @@ struct BodyEntry {
   Vector3 centerOfMass{0};
 };
 
+struct JointEntry {
+  Joint* joint = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  const Rigidbody* a = nullptr;
+  const Rigidbody* b = nullptr;  // the connected body asked for; none holds on to the world
+};
+
 class BulletWorld {
  public:
   BulletWorld();
@@ -73,11 +83,17 @@ class BulletWorld {
   void Remove(Collider& collider);
   void Add(Rigidbody& rigidbody);
   void Remove(Rigidbody& rigidbody);
+  void Add(Joint& joint);
+  void Remove(Joint& joint);
+  void Add(WheelCollider& wheel) { vehicles_.Add(wheel); }
+  void Remove(WheelCollider& wheel) { vehicles_.Remove(wheel); }
 
   // Brings every shape, body and pose in Bullet up to date with the objects.
   void Sync();
   // Applies pending kinematic moves, simulates one step and moves the transforms of simulated bodies.
   void Step(float dt);
+  // Joints whose constraint broke in the last step.
+  std::vector<Ref<Joint>> BrokenJoints() const;
 
   btDiscreteDynamicsWorld& Dynamics() { return *dynamics_; }
   Vector3 Gravity() const { return gravity_; }
@@ -109,6 +125,8 @@ class BulletWorld {
   void RebuildBody(BodyEntry& body);
   void AddToWorld(BodyEntry& body);
   void Readd(ColliderEntry& entry);
+  void SyncJoint(JointEntry& entry);
+  void DropJoint(JointEntry& entry);
   void ApplyMoves(float dt);
   void WriteBack();
   btTransform BodyFrame(const BodyEntry& body) const;
@@ -126,6 +144,9 @@ class BulletWorld {
   std::set<std::pair<std::uint64_t, std::uint64_t>> ignored_;
   std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> colliders_;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies_;
+  std::unordered_map<const Joint*, std::unique_ptr<JointEntry>> joints_;
+  // Declared after the entries: vehicles are dropped before the bodies they ride on.
+  BulletVehicles vehicles_{*this};
   bool attachmentsDirty_ = true;
 };
 

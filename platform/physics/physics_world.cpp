@@ -4,9 +4,11 @@
 
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
+#include "platform/object/world.h"
 #include "platform/physics/bullet_math.h"
 #include "platform/physics/bullet_world.h"
 #include "platform/physics/contact_tracker.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 
 namespace platform {
@@ -153,6 +155,9 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::PhysicsStep(float dt) {
   bullet_->Step(dt);
   contacts_->Update(*bullet_);
+  for (const Ref<Joint>& joint : bullet_->BrokenJoints()) {
+    if (joint) world().Destroy(*joint.Get());
+  }
 }
 
 Vector3 PhysicsWorld::Gravity() const { return bullet_->Gravity(); }

@@ -517,6 +517,12 @@ TEST_F(PhysicsTest, RegisteredComponentsComeFromTheirNames) {
   ASSERT_NE(info, nullptr);
   EXPECT_NE(info->FindField("direction"), nullptr);
   EXPECT_NE(info->FindField("isTrigger"), nullptr);
+  // Joints take the shared joint fields over.
+  const TypeInfo* hinge = TypeRegistry::Instance().Find("HingeJoint");
+  ASSERT_NE(hinge, nullptr);
+  EXPECT_NE(hinge->FindField("connectedBody"), nullptr);
+  EXPECT_NE(hinge->FindField("maxAngle"), nullptr);
+  EXPECT_NE(TypeRegistry::Instance().Find("WheelCollider"), nullptr);
   box->size = {2, 2, 2};
   GameObject& copy = world.Instantiate(o, {0, 0, 20}, Identity());
   EXPECT_EQ(copy.GetComponent<BoxCollider>()->size, Vector3(2));
