@@ -55,7 +55,7 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
     if (!all_) {
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = r.m_collisionObject;
-      hits.assign(1, found);
+      nearest = found;
       return m_closestHitFraction;
     }
     // A mesh or a compound reports every face it crosses; keep the nearest per collider.
@@ -68,6 +68,7 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
     return m_closestHitFraction;
   }
 
+  std::optional<Found> nearest;  // when not asked for all
   std::vector<Found> hits;
 
  private:
@@ -173,8 +174,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vector3 origin, Vector3 directio
   const btVector3 to = ToBt(origin + Normalized(direction) * maxDistance);
   RayCallback callback(*bullet_, {mask, triggers}, false);
   bullet_->Dynamics().rayTest(from, to, callback);
-  if (callback.hits.empty()) return std::nullopt;
-  const Found& found = callback.hits.front();
+  if (!callback.nearest) return std::nullopt;
+  const Found& found = *callback.nearest;
   return MakeHit(found, found.fraction * maxDistance, from.lerp(to, found.fraction));
 }
 
