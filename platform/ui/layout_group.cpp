@@ -1,0 +1,46 @@
+#include "platform/ui/layout_group.h"
+
+#include <vector>
+
+#include "platform/object/game_object.h"
+#include "platform/ui/rect_transform.h"
+
+namespace platform {
+
+void LayoutGroup::ApplyLayout() {
+  RectTransform* self = GetComponent<RectTransform>();
+  if (!self) return;
+  std::vector<RectTransform*> children;
+  for (Transform* child : transform().Children()) {
+    GameObject& o = child->gameObject();
+    if (!o.ActiveSelf()) continue;
+    if (auto* r = o.GetComponent<RectTransform>()) children.push_back(r);
+  }
+  const bool vertical = axis == Axis::Vertical;
+  const int along = vertical ? 1 : 0;
+  const float leading = vertical ? padding.z : padding.x;
+  const float trailing = vertical ? padding.w : padding.y;
+  if (fitContent) {
+    float total = leading + trailing;
+    for (RectTransform* r : children) total += r->sizeDelta[along];
+    if (children.size() > 1) total += spacing * static_cast<float>(children.size() - 1);
+    self->sizeDelta[along] += total - self->CanvasRect().Size()[along];
+  }
+  const Rect own = self->CanvasRect();
+  float cursor = leading;
+  for (RectTransform* r : children) {
+    // Anchored at the upper-left corner, so positions do not depend on the group's size.
+    r->anchorMin = {0, 1};
+    r->anchorMax = {0, 1};
+    if (stretchChildren) {
+      if (vertical) r->sizeDelta.x = own.width - padding.x - padding.y;
+      else r->sizeDelta.y = own.height - padding.z - padding.w;
+    }
+    Vector2 size = r->sizeDelta;
+    Vector2 corner = vertical ? Vector2(padding.x, cursor) : Vector2(cursor, padding.z);
+    r->anchoredPosition = {corner.x + r->pivot.x * size.x, -(corner.y + (1 - r->pivot.y) * size.y)};
+    cursor += size[along] + spacing;
+  }
+}
+
+}  // namespace platform

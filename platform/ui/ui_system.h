@@ -1,0 +1,64 @@
+// The UI of one world: its canvases, the screen they cover, layout, pointer routing at the start
+// of each frame, and the focused text field.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/object/ref.h"
+#include "platform/object/world_system.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/pointer_source.h"
+
+namespace platform {
+
+class Canvas;
+class Graphic;
+class InputField;
+
+enum class EditKey { Backspace, Submit };
+
+class UiSystem : public WorldSystem {
+ public:
+  explicit UiSystem(World& world);
+
+  // After the input system has read the devices.
+  int Order() const override { return 100; }
+  void FrameBegin() override;
+  void Render() override;
+
+  Vector2 ScreenSize() const { return screenSize_; }
+  void SetScreenSize(Vector2 pixels);
+  // Not owned; it must outlive its use here, or be cleared with nullptr.
+  void SetPointerSource(PointerSource* source);
+
+  void UpdateLayout();
+  // Root canvases from the bottom of the drawing order to the top.
+  std::vector<Canvas*> RootCanvases() const;
+  // Every drawn graphic of a root canvas, in drawing order (later ones on top).
+  static std::vector<Graphic*> GraphicsOf(const Canvas& canvas);
+  // The topmost raycast target under a screen point, or none.
+  GameObject* Raycast(Vector2 screen) const;
+  bool IsPointerOverWidget(int pointerId) const { return router_.IsPointerOverWidget(pointerId); }
+
+  InputField* Focused() const;
+  void SetFocus(InputField* field);
+  // Keyboard text for the focused field.
+  void TypeText(std::string_view utf8);
+  void PressEditKey(EditKey key);
+
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+
+ private:
+  void OnPress(GameObject* hit);
+
+  Vector2 screenSize_{1280, 720};
+  PointerSource* source_ = nullptr;
+  std::vector<Ref<Canvas>> canvases_;  // in the order they were enabled
+  Ref<InputField> focused_;
+  PointerRouter router_;
+};
+
+}  // namespace platform
