@@ -10,6 +10,7 @@
 #include "platform/ui/layout_group.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_painter.h"
 
 namespace platform {
 namespace {
@@ -41,6 +42,18 @@ bool InsideMasks(const Graphic& g, Vector2 screen) {
 UiSystem::UiSystem(World& world)
     : WorldSystem(world),
       router_([this](Vector2 screen) { return Raycast(screen); }, [this](GameObject* hit) { OnPress(hit); }) {}
+
+UiSystem::~UiSystem() = default;
+
+UiPainter& UiSystem::Painter() {
+  if (!painter_) painter_ = std::make_unique<UiPainter>();
+  return *painter_;
+}
+
+const ImDrawData& UiSystem::BuildDrawData() {
+  UpdateLayout();
+  return Painter().Paint(RootCanvases(), screenSize_);
+}
 
 void UiSystem::SetScreenSize(Vector2 pixels) {
   if (!(pixels.x > 0 && pixels.y > 0)) {

@@ -2,6 +2,7 @@
 // of each frame, and the focused text field.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -11,9 +12,12 @@
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/pointer_source.h"
 
+struct ImDrawData;
+
 namespace platform {
 
 class Canvas;
+class UiPainter;
 class Graphic;
 class InputField;
 
@@ -22,6 +26,7 @@ enum class EditKey { Backspace, Submit };
 class UiSystem : public WorldSystem {
  public:
   explicit UiSystem(World& world);
+  ~UiSystem() override;
 
   // After the input system has read the devices.
   int Order() const override { return 100; }
@@ -42,6 +47,10 @@ class UiSystem : public WorldSystem {
   GameObject* Raycast(Vector2 screen) const;
   bool IsPointerOverWidget(int pointerId) const { return router_.IsPointerOverWidget(pointerId); }
 
+  // Lays out and draws every canvas for the renderer; the painter is made on first use.
+  const ImDrawData& BuildDrawData();
+  UiPainter& Painter();
+
   InputField* Focused() const;
   void SetFocus(InputField* field);
   // Keyboard text for the focused field.
@@ -59,6 +68,7 @@ class UiSystem : public WorldSystem {
   std::vector<Ref<Canvas>> canvases_;  // in the order they were enabled
   Ref<InputField> focused_;
   PointerRouter router_;
+  std::unique_ptr<UiPainter> painter_;
 };
 
 }  // namespace platform
