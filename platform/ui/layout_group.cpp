@@ -2,10 +2,17 @@
 
 #include <vector>
 
-#include "platform/object/game_object.h"
+#include "platform/object/world.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace platform {
+
+void LayoutGroup::OnEnable() { GetWorld().GetSystem<UiSystem>().AddLayoutGroup(*this); }
+
+void LayoutGroup::OnDisable() {
+  if (UiSystem* ui = GetWorld().FindSystem<UiSystem>()) ui->RemoveLayoutGroup(*this);
+}
 
 void LayoutGroup::ApplyLayout() {
   RectTransform* self = GetComponent<RectTransform>();

@@ -20,6 +20,9 @@ class LayoutGroup : public Behaviour {
   // Run by the UI system before pointers are routed and before drawing, and by
   // Canvas::ForceUpdateCanvases.
   void ApplyLayout();
+
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace platform

@@ -29,7 +29,10 @@ Rect RectTransform::CanvasRect() const {
     Vector2 size = canvas->Size();
     return {0, 0, size.x, size.y};
   }
-  Rect parent = ParentCanvasRect();
+  return RectIn(ParentCanvasRect());
+}
+
+Rect RectTransform::RectIn(const Rect& parent) const {
   Vector2 lower = parent.Min() + anchorMin * parent.Size();
   Vector2 upper = parent.Min() + anchorMax * parent.Size();
   Vector2 size = upper - lower + sizeDelta;

@@ -30,6 +30,8 @@ class RectTransform : public Component {
 
   // In canvas units, from the root canvas's lower-left corner. A root canvas covers the screen.
   Rect CanvasRect() const;
+  // This rectangle inside a parent rectangle given in the same units.
+  Rect RectIn(const Rect& parent) const;
   // The rectangle relative to the pivot, in canvas units.
   Rect LocalRect() const;
   Rect ScreenRect() const;

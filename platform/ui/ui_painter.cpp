@@ -9,13 +9,11 @@
 
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
-#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_snapshot.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
-#include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_system.h"
 
 namespace platform {
 namespace {
@@ -166,22 +164,17 @@ ImTextureID UiPainter::Resolve(std::string_view name) const {
   return name.empty() || !resolver_ ? nullptr : resolver_(name);
 }
 
-void UiPainter::PaintGraphic(ImDrawList& list, const Graphic& graphic, Vector2 screen) {
-  const RectTransform* rect = graphic.rectTransform();
-  if (!rect) return;
-  Box box = ToImGui(rect->ScreenRect(), screen);
-  int masks = 0;
-  for (const Transform* t = graphic.transform().Parent(); t; t = t->Parent()) {
-    const RectMask* mask = t->gameObject().GetComponent<RectMask>();
-    const RectTransform* maskRect = t->gameObject().GetComponent<RectTransform>();
-    if (!mask || !mask->IsActiveAndEnabled() || !maskRect) continue;
-    Box clip = ToImGui(maskRect->ScreenRect(), screen);
+void UiPainter::PaintGraphic(ImDrawList& list, const DrawnGraphic& drawn, Vector2 screen) {
+  const Graphic* graphic = drawn.graphic.Get();
+  if (!graphic) return;
+  Box box = ToImGui(drawn.screen, screen);
+  if (drawn.clip) {
+    Box clip = ToImGui(*drawn.clip, screen);
     list.PushClipRect(clip.min, clip.max, true);
-    ++masks;
   }
-  if (const auto* image = dynamic_cast<const Image*>(&graphic)) {
+  if (const auto* image = dynamic_cast<const Image*>(graphic)) {
     PaintImage(list, *image, box, Resolve(image->sprite));
-  } else if (const auto* raw = dynamic_cast<const RawImage*>(&graphic)) {
+  } else if (const auto* raw = dynamic_cast<const RawImage*>(graphic)) {
     const Vector4& uv = raw->uvRect;
     ImU32 color = ToU32(raw->DrawColor());
     if (ImTextureID texture = Resolve(raw->texture)) {
@@ -189,22 +182,20 @@ void UiPainter::PaintGraphic(ImDrawList& list, const Graphic& graphic, Vector2 s
     } else {
       list.AddRectFilled(box.min, box.max, color);
     }
-  } else if (const auto* text = dynamic_cast<const Text*>(&graphic)) {
-    PaintText(list, *text, box, text->fontSize * rect->ScaleFactor());
+  } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
+    PaintText(list, *text, box, text->fontSize * drawn.scale);
   }
-  for (int i = 0; i < masks; ++i) list.PopClipRect();
+  if (drawn.clip) list.PopClipRect();
 }
 
-const ImDrawData& UiPainter::Paint(const std::vector<Canvas*>& canvases, Vector2 screen) {
+const ImDrawData& UiPainter::Paint(const CanvasSnapshot& snapshot, Vector2 screen) {
   ContextScope scope(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(screen.x, screen.y);
   io.DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();
   ImDrawList& list = *ImGui::GetBackgroundDrawList();
-  for (const Canvas* canvas : canvases) {
-    for (const Graphic* g : UiSystem::GraphicsOf(*canvas)) PaintGraphic(list, *g, screen);
-  }
+  for (const DrawnGraphic& drawn : snapshot.Graphics()) PaintGraphic(list, drawn, screen);
   ImGui::Render();
   return *ImGui::GetDrawData();
 }

@@ -13,8 +13,8 @@
 
 namespace platform {
 
-class Canvas;
-class Graphic;
+class CanvasSnapshot;
+struct DrawnGraphic;
 
 class UiPainter {
  public:
@@ -31,8 +31,8 @@ class UiPainter {
   UiPainter& operator=(const UiPainter&) = delete;
 
   void SetTextureResolver(TextureResolver resolver) { resolver_ = std::move(resolver); }
-  // Root canvases from bottom to top, on a screen of `screen` pixels.
-  const ImDrawData& Paint(const std::vector<Canvas*>& canvases, Vector2 screen);
+  // The graphics of the canvases in drawing order, on a screen of `screen` pixels.
+  const ImDrawData& Paint(const CanvasSnapshot& snapshot, Vector2 screen);
 
   // Shared by every painter of the process and built once; the renderer uploads its pixels and
   // gives it a texture id with SetTexID.
@@ -40,7 +40,7 @@ class UiPainter {
   static ImFont* Font();
 
  private:
-  void PaintGraphic(ImDrawList& list, const Graphic& graphic, Vector2 screen);
+  void PaintGraphic(ImDrawList& list, const DrawnGraphic& drawn, Vector2 screen);
   ImTextureID Resolve(std::string_view name) const;
 
   ImGuiContext* context_;

@@ -5,43 +5,25 @@
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/layout_group.h"
-#include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_painter.h"
 
 namespace platform {
 namespace {
 
-// Children before parents, so a group fitted to its rows is measured before its own parent places it.
-void LayoutTree(Transform& t) {
-  for (Transform* child : t.Children()) {
-    if (child->gameObject().ActiveSelf()) LayoutTree(*child);
-  }
-  for (LayoutGroup* group : t.gameObject().GetComponents<LayoutGroup>()) {
-    if (group->Enabled()) group->ApplyLayout();
-  }
-}
-
-// Outside any mask above it, a graphic takes no pointer.
-bool InsideMasks(const Graphic& g, Vector2 screen) {
-  for (const Transform* t = &g.transform(); t; t = t->Parent()) {
-    const GameObject& o = t->gameObject();
-    const RectMask* mask = o.GetComponent<RectMask>();
-    if (!mask || !mask->IsActiveAndEnabled()) continue;
-    const RectTransform* r = o.GetComponent<RectTransform>();
-    if (r && !r->ScreenRect().Contains(screen)) return false;
-  }
-  return true;
+int Depth(const Transform& t) {
+  int depth = 0;
+  for (const Transform* p = t.Parent(); p; p = p->Parent()) ++depth;
+  return depth;
 }
 
 }  // namespace
 
 UiSystem::UiSystem(World& world)
     : WorldSystem(world),
-      router_([this](Vector2 screen) { return Raycast(screen); }, [this](GameObject* hit) { OnPress(hit); }) {}
+      router_([this](Vector2 screen) { return frame_.Hit(screen); }, [this](GameObject* hit) { OnPress(hit); }) {}
 
 UiSystem::~UiSystem() = default;
 
@@ -52,7 +34,7 @@ UiPainter& UiSystem::Painter() {
 
 const ImDrawData& UiSystem::BuildDrawData() {
   UpdateLayout();
-  return Painter().Paint(RootCanvases(), screenSize_);
+  return Painter().Paint(CanvasSnapshot::Take(RootCanvases()), screenSize_);
 }
 
 void UiSystem::SetScreenSize(Vector2 pixels) {
@@ -70,13 +52,22 @@ void UiSystem::SetPointerSource(PointerSource* source) {
 
 void UiSystem::FrameBegin() {
   UpdateLayout();
-  if (source_) router_.Route(source_->Pointers());
+  if (!source_) return;
+  frame_ = CanvasSnapshot::Take(RootCanvases());
+  router_.Route(source_->Pointers());
 }
 
 void UiSystem::Render() { UpdateLayout(); }
 
 void UiSystem::UpdateLayout() {
-  for (Canvas* canvas : RootCanvases()) LayoutTree(canvas->transform());
+  std::vector<std::pair<int, LayoutGroup*>> live;
+  std::erase_if(layoutGroups_, [](const Ref<LayoutGroup>& g) { return !g; });
+  for (const Ref<LayoutGroup>& g : layoutGroups_) {
+    if (g->IsActiveAndEnabled()) live.emplace_back(Depth(g->transform()), g.Get());
+  }
+  // Deepest first, so a group fitted to its rows is measured before its own parent places it.
+  std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [depth, group] : live) group->ApplyLayout();
 }
 
 std::vector<Canvas*> UiSystem::RootCanvases() const {
@@ -89,26 +80,7 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
   return roots;
 }
 
-std::vector<Graphic*> UiSystem::GraphicsOf(const Canvas& canvas) {
-  std::vector<Graphic*> drawn;
-  for (Graphic* g : canvas.GetComponentsInChildren<Graphic>()) {
-    if (g->IsActiveAndEnabled()) drawn.push_back(g);
-  }
-  return drawn;
-}
-
-GameObject* UiSystem::Raycast(Vector2 screen) const {
-  std::vector<Canvas*> roots = RootCanvases();
-  for (auto c = roots.rbegin(); c != roots.rend(); ++c) {
-    std::vector<Graphic*> graphics = GraphicsOf(**c);
-    for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
-      if (!(*g)->raycastTarget) continue;
-      const RectTransform* r = (*g)->rectTransform();
-      if (r && r->ScreenRect().Contains(screen) && InsideMasks(**g, screen)) return &(*g)->gameObject();
-    }
-  }
-  return nullptr;
-}
+GameObject* UiSystem::Raycast(Vector2 screen) const { return CanvasSnapshot::Take(RootCanvases()).Hit(screen); }
 
 InputField* UiSystem::Focused() const { return focused_.Get(); }
 
@@ -142,6 +114,16 @@ void UiSystem::AddCanvas(Canvas& canvas) {
 
 void UiSystem::RemoveCanvas(Canvas& canvas) {
   std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; });
+}
+
+void UiSystem::AddLayoutGroup(LayoutGroup& group) {
+  if (std::find(layoutGroups_.begin(), layoutGroups_.end(), Ref<LayoutGroup>(group)) == layoutGroups_.end()) {
+    layoutGroups_.emplace_back(group);
+  }
+}
+
+void UiSystem::RemoveLayoutGroup(LayoutGroup& group) {
+  std::erase_if(layoutGroups_, [&](const Ref<LayoutGroup>& g) { return !g || g.Get() == &group; });
 }
 
 }  // namespace platform

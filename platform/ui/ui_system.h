@@ -9,6 +9,7 @@
 #include "platform/base/math.h"
 #include "platform/object/ref.h"
 #include "platform/object/world_system.h"
+#include "platform/ui/canvas_snapshot.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/pointer_source.h"
 
@@ -20,6 +21,7 @@ class Canvas;
 class UiPainter;
 class Graphic;
 class InputField;
+class LayoutGroup;
 
 enum class EditKey { Backspace, Submit };
 
@@ -41,9 +43,8 @@ class UiSystem : public WorldSystem {
   void UpdateLayout();
   // Root canvases from the bottom of the drawing order to the top.
   std::vector<Canvas*> RootCanvases() const;
-  // Every drawn graphic of a root canvas, in drawing order (later ones on top).
-  static std::vector<Graphic*> GraphicsOf(const Canvas& canvas);
-  // The topmost raycast target under a screen point, or none.
+  // The topmost raycast target under a screen point as things are now, or none. Pointers are
+  // routed against the layout taken at the start of the frame.
   GameObject* Raycast(Vector2 screen) const;
   bool IsPointerOverWidget(int pointerId) const { return router_.IsPointerOverWidget(pointerId); }
 
@@ -59,6 +60,8 @@ class UiSystem : public WorldSystem {
 
   void AddCanvas(Canvas& canvas);
   void RemoveCanvas(Canvas& canvas);
+  void AddLayoutGroup(LayoutGroup& group);
+  void RemoveLayoutGroup(LayoutGroup& group);
 
  private:
   void OnPress(GameObject* hit);
@@ -66,6 +69,8 @@ class UiSystem : public WorldSystem {
   Vector2 screenSize_{1280, 720};
   PointerSource* source_ = nullptr;
   std::vector<Ref<Canvas>> canvases_;  // in the order they were enabled
+  std::vector<Ref<LayoutGroup>> layoutGroups_;
+  CanvasSnapshot frame_;
   Ref<InputField> focused_;
   PointerRouter router_;
   std::unique_ptr<UiPainter> painter_;
