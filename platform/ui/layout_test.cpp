@@ -116,5 +116,33 @@ TEST(LayoutGroupTest, ColumnPlacesRowsAndFitsItsHeight) {
   ExpectRect(rows[1]->CanvasRect(), {100 + 5 + 54, 500 - 10 - 30, 50, 30});
 }
 
+TEST(LayoutGroupTest, GridFillsRowsOfEqualCells) {
+  UiTestScene scene;
+  GameObject& grid = scene.Widget("Grid", {0, 200, 330, 10});
+  RectTransform& gridRect = *grid.GetComponent<RectTransform>();
+  gridRect.pivot = {0, 1};
+  gridRect.anchoredPosition = {0, 500};
+  LayoutGroup& group = grid.AddComponent<LayoutGroup>();
+  group.axis = LayoutGroup::Axis::Grid;
+  group.cellSize = {100, 40};
+  group.spacing = 10;
+  group.padding = {5, 5, 5, 5};
+  group.fitContent = true;
+  std::vector<RectTransform*> cells;
+  for (int i = 0; i < 7; ++i) cells.push_back(scene.Widget("Cell", {0, 0, 1, 1}, &grid).GetComponent<RectTransform>());
+  struct Case {
+    int columns;
+    int lastColumn, lastRow, rows;
+  };
+  // 330 units hold three cells of 100 with their spacing and padding.
+  const Case cases[] = {{0, 0, 2, 3}, {2, 0, 3, 4}, {7, 6, 0, 1}};
+  for (const Case& c : cases) {
+    group.columns = c.columns;
+    Canvas::ForceUpdateCanvases();
+    ExpectRect(cells.back()->CanvasRect(), {5.0f + c.lastColumn * 110, 500 - 5 - 40 - c.lastRow * 50.0f, 100, 40});
+    EXPECT_FLOAT_EQ(gridRect.CanvasRect().height, 10 + c.rows * 40 + (c.rows - 1) * 10) << c.columns;
+  }
+}
+
 }  // namespace
 }  // namespace platform

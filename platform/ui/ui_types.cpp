@@ -26,7 +26,7 @@ void RegisterUiTypes(TypeRegistry& r) {
                       "LowerLeft", "LowerCenter", "LowerRight"});
   r.Enum<Slider::Direction>({"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"});
   r.Enum<InputField::ContentType>({"Standard", "IntegerNumber", "DecimalNumber", "Alphanumeric", "Password"});
-  r.Enum<LayoutGroup::Axis>({"Vertical", "Horizontal"});
+  r.Enum<LayoutGroup::Axis>({"Vertical", "Horizontal", "Grid"});
 
   RUBBLE_RECORD(r, MethodCall, target, method);
   RUBBLE_COMPONENT(r, RectTransform, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
@@ -53,7 +53,7 @@ void RegisterUiTypes(TypeRegistry& r) {
       RUBBLE_FIELDS_(InputField, textComponent, placeholder, characterLimit, contentType)
           .Field("text", &InputField::text_);
   RUBBLE_COMPONENT(r, ScrollRect, content, viewport, horizontal, vertical, scrollSensitivity);
-  RUBBLE_COMPONENT(r, LayoutGroup, axis, padding, spacing, stretchChildren, fitContent);
+  RUBBLE_COMPONENT(r, LayoutGroup, axis, padding, spacing, stretchChildren, fitContent, cellSize, columns);
 }
 
 }  // namespace platform
