@@ -1,5 +1,6 @@
 // What a widget implements to receive pointer events. An event goes to the first object, from the
-// one under the pointer up through its parents, that has a live component implementing it.
+// one under the pointer up through its parents, that has a live component implementing it; enter
+// and exit go to every object the pointer came into or left.
 #pragma once
 
 #include "platform/base/math.h"

@@ -66,14 +66,10 @@ void ScrollRect::Clamp() {
   }
 }
 
-void ScrollRect::OnBeginDrag(const PointerEventData&) {}
-
 void ScrollRect::OnDrag(const PointerEventData& event) {
   RectTransform* v = View();
   MoveContent(event.delta / (v ? v->ScaleFactor() : 1.0f));
 }
-
-void ScrollRect::OnEndDrag(const PointerEventData&) { Clamp(); }
 
 void ScrollRect::OnScroll(const PointerEventData& event) {
   // Wheel up shows what is above: the content moves down.

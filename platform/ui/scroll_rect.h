@@ -9,8 +9,7 @@
 
 namespace platform {
 
-class ScrollRect : public Behaviour, public BeginDragHandler, public DragHandler, public EndDragHandler,
-                   public ScrollHandler {
+class ScrollRect : public Behaviour, public DragHandler, public ScrollHandler {
  public:
   Ref<RectTransform> content;
   Ref<RectTransform> viewport;  // this object's rectangle when not set
@@ -21,9 +20,7 @@ class ScrollRect : public Behaviour, public BeginDragHandler, public DragHandler
   Vector2 NormalizedPosition() const;
   void SetNormalizedPosition(Vector2 position);
 
-  void OnBeginDrag(const PointerEventData& event) override;
   void OnDrag(const PointerEventData& event) override;
-  void OnEndDrag(const PointerEventData& event) override;
   void OnScroll(const PointerEventData& event) override;
 
  private:

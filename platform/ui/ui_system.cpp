@@ -57,8 +57,6 @@ void UiSystem::FrameBegin() {
   router_.Route(source_->Pointers());
 }
 
-void UiSystem::Render() { UpdateLayout(); }
-
 void UiSystem::UpdateLayout() {
   std::vector<std::pair<int, LayoutGroup*>> live;
   std::erase_if(layoutGroups_, [](const Ref<LayoutGroup>& g) { return !g; });

@@ -33,7 +33,6 @@ class UiSystem : public WorldSystem {
   // After the input system has read the devices.
   int Order() const override { return 100; }
   void FrameBegin() override;
-  void Render() override;
 
   Vector2 ScreenSize() const { return screenSize_; }
   void SetScreenSize(Vector2 pixels);
