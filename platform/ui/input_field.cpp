@@ -2,7 +2,7 @@
 
 #include "platform/object/world.h"
 #include "platform/ui/ui_system.h"
-#include "platform/ui/utf8.h"
+#include "platform/base/text.h"
 
 namespace platform {
 namespace {
@@ -30,11 +30,13 @@ bool InputField::Accepts(char32_t cp, const std::string& current) const {
 }
 
 std::string InputField::Filter(std::string_view typed, std::string current) const {
-  std::size_t count = CountCodePoints(current);
-  for (char32_t cp : DecodeUtf8(typed)) {
+  std::size_t count = text::CountCharacters(current);
+  for (std::size_t pos = 0; pos < typed.size();) {
+    const char32_t cp = text::DecodeNext(typed, pos);
     if (characterLimit > 0 && count >= static_cast<std::size_t>(characterLimit)) break;
-    if (!Accepts(cp, current)) continue;
-    AppendUtf8(current, cp);
+    // Broken bytes typed in are dropped, not shown as replacement marks.
+    if (cp == text::kReplacement || !Accepts(cp, current)) continue;
+    text::AppendUtf8(current, cp);
     ++count;
   }
   return current;
@@ -58,12 +60,12 @@ void InputField::Type(std::string_view utf8) {
 void InputField::Backspace() {
   if (!focused_ || !IsInteractable()) return;
   std::string shorter = text_;
-  if (PopLastCodePoint(shorter)) Replace(std::move(shorter), true);
+  if (text::PopLastCharacter(shorter)) Replace(std::move(shorter), true);
 }
 
 void InputField::Show() {
   if (Text* shown = textComponent.Get()) {
-    shown->text = contentType == ContentType::Password ? std::string(CountCodePoints(text_), '*') : text_;
+    shown->text = contentType == ContentType::Password ? std::string(text::CountCharacters(text_), '*') : text_;
   }
   if (Graphic* p = placeholder.Get()) p->SetEnabled(text_.empty());
 }
