@@ -91,12 +91,14 @@ bool EnetTransport::Poll(TransportEvent& out) {
     ENetEvent event{};
     if (enet_host_service(host_, &event, 0) <= 0) break;
     if (event.type == ENET_EVENT_TYPE_CONNECT) {
-      const ConnectionId id = event.peer->data ? IdOf(event.peer) : Adopt(event.peer);
+      const bool known = event.peer->data && peers_.count(IdOf(event.peer));
+      const ConnectionId id = known ? IdOf(event.peer) : Adopt(event.peer);
       if (!closing_) pending_.push_back({TransportEvent::Type::Connected, id, NetChannel::Reliable, {}});
     } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
       if (event.peer->data) {
         const ConnectionId id = IdOf(event.peer);
         peers_.erase(id);
+        event.peer->data = nullptr;  // ENet reuses the slot for a later connection
         pending_.push_back({TransportEvent::Type::Disconnected, id, NetChannel::Reliable, {}});
       }
     } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {

@@ -45,7 +45,9 @@ World::World(std::string name) : name_(std::move(name)) {
 }
 
 World::~World() {
-  Scope scope(*this);
+  // Not a Scope: that would make this world current again once it is gone.
+  World* previous = current == this ? nullptr : current;
+  MakeCurrent(this);
   tearingDown_ = true;
   routines_.StopAll();
   // Every object is told it is going away before any is deleted, so handlers see a consistent world.
@@ -59,7 +61,7 @@ World::~World() {
   systems_.clear();
   systemsByType_.clear();
   peerSlots_.clear();
-  if (current == this) MakeCurrent(nullptr);
+  MakeCurrent(previous);
 }
 
 World* World::Current() { return current; }
