@@ -20,6 +20,8 @@ namespace {
 constexpr double kCloseGraceSeconds = 2.0;
 // Bounds one frame's receive work, so a flood cannot stall the frame forever.
 constexpr int kMaxEventsPerFrame = 4096;
+// Messages held while a scene loads; a host that sends more is misbehaving.
+constexpr std::size_t kMaxDeferredMessages = 65536;
 
 enum SpawnFlags : std::uint8_t { kPlayerObject = 1, kPlaced = 2, kDestroyWithScene = 4 };
 
@@ -49,9 +51,13 @@ NetworkManager* NetworkManager::Singleton() {
   return system ? system->Active() : nullptr;
 }
 
-void NetworkManager::Awake() { GetWorld().GetSystem<NetSystem>().Add(*this); }
+void NetworkManager::Awake() {
+  GetWorld().GetSystem<NetSystem>().Add(*this);
+  sceneSubscription_ = GetWorld().SceneLoaded().Subscribe([this](int) { SceneArrived(); });
+}
 
 void NetworkManager::OnDestroy() {
+  GetWorld().SceneLoaded().Unsubscribe(sceneSubscription_);
   Shutdown();
   if (NetSystem* system = GetWorld().FindSystem<NetSystem>()) system->Remove(*this);
 }
@@ -92,7 +98,7 @@ bool NetworkManager::StartHost() {
   closing_ = false;
   host_ = listening_ = true;
   localClientId_ = kServerClientId;
-  GetWorld().GetSystem<NetSystem>().SetActive(*this);
+  Activate();
   AdoptPlacedObjects();
   const ConnectionApprovalResponse response = RunApproval(kServerClientId, ConnectionData);
   if (!listening_) return false;
@@ -120,8 +126,14 @@ bool NetworkManager::StartClient() {
   if (!transport_->StartClient()) return false;
   closing_ = false;
   listening_ = true;
-  GetWorld().GetSystem<NetSystem>().SetActive(*this);
+  Activate();
   return true;
+}
+
+void NetworkManager::Activate() {
+  GetWorld().GetSystem<NetSystem>().SetActive(*this);
+  // A running session outlives the scene loads it makes.
+  if (!transform().Parent()) GetWorld().DontDestroyOnLoad(gameObject());
 }
 
 void NetworkManager::Shutdown() {
@@ -144,7 +156,8 @@ void NetworkManager::Reset() {
   localPlayer_.Reset();
   localClientId_ = kServerClientId;
   nextClientId_ = 1;
-  host_ = listening_ = synchronised_ = false;
+  host_ = listening_ = synchronised_ = awaitingScene_ = false;
+  deferred_.clear();
 }
 
 void NetworkManager::DespawnEverything() {
@@ -246,6 +259,10 @@ void NetworkManager::Receive() {
     if (transport_->Idle() || GetWorld().GetClock().realtime > closingDeadline_) closing_ = false;
     return;
   }
+  if (awaitingScene_ && GetWorld().GetClock().frameCount > sceneRequestFrame_ + 1) {
+    Log::Error("The scene the host asked for could not be loaded here", gameObject().Name());
+    SceneArrived();
+  }
   for (int i = 0; i < kMaxEventsPerFrame && listening_ && transport_->Poll(event); ++i) HandleEvent(event);
 }
 
@@ -288,6 +305,14 @@ void NetworkManager::HandlePacket(Connection& connection, NetChannel, std::span<
   while (reader.Next(kind, body)) {
     auto it = connections_.find(id);
     if (!listening_ || it == connections_.end()) return;
+    if (awaitingScene_) {
+      if (deferred_.size() >= kMaxDeferredMessages) {
+        NetLog(LogLevel::Warning, "net.deferred-overflow", "Dropped a network message that arrived during a scene load");
+        continue;
+      }
+      deferred_.emplace_back(kind, std::vector<std::uint8_t>(body.begin(), body.end()));
+      continue;
+    }
     ByteReader r(body);
     const bool ok = host_ ? HandleOnHost(it->second, kind, r) : HandleOnClient(kind, r);
     if (!ok) Dropped(it->second, kind, "it is malformed or not expected here");
@@ -317,6 +342,8 @@ bool NetworkManager::HandleOnHost(Connection& connection, MessageKind kind, Byte
     case MessageKind::ValueChange:
       return ReceiveChange(r, connection.client);
     case MessageKind::SceneLoaded:
+      if (!r.AtEnd()) return false;
+      OnClientSceneLoaded.Invoke(connection.client);
       return true;
     default:
       return false;
@@ -346,6 +373,8 @@ bool NetworkManager::HandleOnClient(MessageKind kind, ByteReader& r) {
       return ReceiveCallFromHost(r);
     case MessageKind::ValueChange:
       return ReceiveChange(r, kServerClientId);
+    case MessageKind::SceneLoad:
+      return ReceiveSceneLoad(r);
     default:
       return false;
   }
@@ -618,6 +647,7 @@ bool NetworkManager::ReceiveApproved(ByteReader& r) {
   std::string sceneName;
   if (!r.ReadU64(id) || !r.ReadI32(buildIndex) || !r.ReadShortText(sceneName) || !r.AtEnd()) return false;
   localClientId_ = id;
+  if (!sceneName.empty() && sceneName != GetWorld().ActiveScene().name) AwaitScene(sceneName);
   return true;
 }
 
@@ -753,6 +783,63 @@ bool NetworkManager::ReceiveChange(ByteReader& r, ClientId sender) {
   if (!v->ReadDelta(d) || !d.AtEnd()) return false;
   if (host_) ForwardChange(*object, behaviour, variable, delta, sender);
   return true;
+}
+
+bool NetworkManager::LoadScene(std::string_view sceneName) {
+  if (!host_) {
+    Log::Error("Only the host loads scenes for every peer", gameObject().Name());
+    return false;
+  }
+  std::vector<std::uint8_t> body;
+  ByteWriter(body).WriteShortText(sceneName);
+  SendToApproved(MessageKind::SceneLoad, body);
+  GetWorld().LoadScene(sceneName);
+  return true;
+}
+
+bool NetworkManager::ReceiveSceneLoad(ByteReader& r) {
+  std::string sceneName;
+  if (!r.ReadShortText(sceneName) || !r.AtEnd()) return false;
+  AwaitScene(sceneName);
+  return true;
+}
+
+void NetworkManager::AwaitScene(const std::string& sceneName) {
+  awaitingScene_ = true;
+  sceneRequestFrame_ = GetWorld().GetClock().frameCount;
+  GetWorld().LoadScene(sceneName);
+}
+
+void NetworkManager::SceneArrived() {
+  if (!listening_) return;
+  if (host_) {
+    AdoptPlacedObjects();
+    OnClientSceneLoaded.Invoke(kServerClientId);
+    return;
+  }
+  if (!awaitingScene_) return;
+  awaitingScene_ = false;
+  if (!connections_.empty()) Send(connections_.begin()->second, MessageKind::SceneLoaded, {});
+  ReplayDeferred();
+  if (listening_) OnClientSceneLoaded.Invoke(localClientId_);
+}
+
+void NetworkManager::ReplayDeferred() {
+  auto pending = std::move(deferred_);
+  deferred_.clear();
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    if (!listening_) return;
+    if (awaitingScene_) {
+      // Another scene change came in the meantime: the rest waits for that one.
+      deferred_.insert(deferred_.end(), std::make_move_iterator(pending.begin() + static_cast<std::ptrdiff_t>(i)),
+                       std::make_move_iterator(pending.end()));
+      return;
+    }
+    ByteReader r(pending[i].second);
+    if (!HandleOnClient(pending[i].first, r) && !connections_.empty()) {
+      Dropped(connections_.begin()->second, pending[i].first, "it is malformed or not expected here");
+    }
+  }
 }
 
 void NetworkManager::LostHost() {

@@ -73,6 +73,9 @@ class NetworkManager : public Behaviour {
   bool StartClient();
   // Sends what is queued, closes the connections and despawns everything on this peer.
   void Shutdown();
+  // Host: loads a scene on every peer. Its placed objects are paired again once each peer has it;
+  // each client reports when it has loaded it (OnClientSceneLoaded on the host).
+  bool LoadScene(std::string_view sceneName);
   // Host: closes a client's connection on purpose. It is not reported to OnClientDisconnect here.
   void DisconnectClient(ClientId client);
 
@@ -95,6 +98,8 @@ class NetworkManager : public Behaviour {
   Event<> OnServerStarted;
   Event<ClientId> OnClientConnected;
   Event<ClientId> OnClientDisconnect;
+  // A peer finished loading the scene the host asked for (on the host: each client, and itself).
+  Event<ClientId> OnClientSceneLoaded;
 
   void Awake() override;
   void OnDestroy() override;
@@ -122,6 +127,7 @@ class NetworkManager : public Behaviour {
     std::unique_ptr<PacketWriter> reliable;
   };
 
+  void Activate();
   void Reset();
   Connection& AddConnection(ConnectionId id);
   Connection* ConnectionOf(ClientId client);
@@ -158,6 +164,11 @@ class NetworkManager : public Behaviour {
   bool ReceiveCallFromHost(ByteReader& r);
   bool ReceiveChange(ByteReader& r, ClientId sender);
   void LostHost();
+  bool ReceiveSceneLoad(ByteReader& r);
+  // Messages after a scene change wait until this peer has the scene.
+  void AwaitScene(const std::string& sceneName);
+  void SceneArrived();
+  void ReplayDeferred();
 
   void DespawnEverything();
   NetworkVariableBase* FindVariable(ByteReader& r, NetworkObject*& object, std::uint16_t& behaviour,
@@ -177,6 +188,10 @@ class NetworkManager : public Behaviour {
   bool synchronised_ = false;
   bool closing_ = false;
   double closingDeadline_ = 0;
+  Subscription sceneSubscription_ = 0;
+  bool awaitingScene_ = false;
+  std::int64_t sceneRequestFrame_ = 0;
+  std::vector<std::pair<MessageKind, std::vector<std::uint8_t>>> deferred_;
 };
 
 }  // namespace platform

@@ -458,6 +458,52 @@ TEST_P(SessionTest, BadInputIsDroppedWithALogLine) {
   EXPECT_EQ(host_->manager->ConnectedClientsIds().size(), 3u);
 }
 
+bool BuildTestScene(World& world, const SceneRequest& request) {
+  if (request.name != "Arena") return false;
+  world.BeginScene("Arena", 1);
+  for (const char* name : {"Door", "Lamp"}) {
+    GameObject& placed = world.CreateGameObject(name);
+    placed.AddComponent<NetworkObject>();
+    placed.AddComponent<TestAvatar>();
+  }
+  return true;
+}
+
+TEST_P(SessionTest, SceneLoadReachesEveryPeerAndPairsPlacedObjects) {
+  World::SetSceneLoader(BuildTestScene);
+  StartHostAndTwoClients();
+  std::vector<ClientId> loaded;
+  host_->manager->OnClientSceneLoaded.Subscribe([&](ClientId id) { loaded.push_back(id); });
+  auto placedCount = [](const Peer& p) {
+    int n = 0;
+    for (TestAvatar* a : p.Avatars()) n += a->IsSpawned() && a->GetNetworkObject()->IsSceneObject();
+    return n;
+  };
+  {
+    World::Scope scope(*host_->world);
+    ASSERT_TRUE(host_->manager->LoadScene("Arena"));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return placedCount(Alice()) == 2 && placedCount(Bob()) == 2 && loaded.size() == 3; }));
+  EXPECT_EQ(placedCount(*host_), 2);
+  for (Peer* p : {host_.get(), &Alice(), &Bob()}) {
+    EXPECT_EQ(p->world->ActiveScene().name, "Arena");
+    EXPECT_EQ(p->Avatars().size(), 5u) << p->world->Name();  // the player objects stayed
+  }
+  TestAvatar* door = host_->world->Find("Door")->GetComponent<TestAvatar>();
+  {
+    World::Scope scope(*host_->world);
+    door->health.SetValue(10);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return Bob().world->Find("Door")->GetComponent<TestAvatar>()->health.Value() == 10; }));
+  EXPECT_EQ(Alice().world->Find("Lamp")->GetComponent<TestAvatar>()->health.Value(), 100);
+
+  Peer& carol = Join("Carol");  // joins in another scene and is moved to the host's
+  ASSERT_TRUE(PumpUntil([&] { return Joined(carol) && placedCount(carol) == 2; }));
+  EXPECT_EQ(carol.world->ActiveScene().name, "Arena");
+  EXPECT_EQ(carol.world->Find("Door")->GetComponent<TestAvatar>()->health.Value(), 10);
+  World::SetSceneLoader(nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, SessionTest,
                          ::testing::Values(TransportKind{"loopback", false}, TransportKind{"enet", true}),
                          [](const auto& kind) { return kind.param.name; });
