@@ -32,6 +32,7 @@ class ByteReader {
   bool Ok() const { return ok_; }
   bool AtEnd() const { return ok_ && position_ == bytes_.size(); }
   std::size_t Remaining() const { return ok_ ? bytes_.size() - position_ : 0; }
+  std::span<const std::uint8_t> Whole() const { return bytes_; }
   // What is left, consumed.
   std::span<const std::uint8_t> Rest();
 

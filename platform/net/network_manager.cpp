@@ -7,6 +7,7 @@
 #include "platform/net/net_system.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/network_object.h"
+#include "platform/net/network_transform.h"
 #include "platform/net/network_variable_base.h"
 #include "platform/net/packet_reader.h"
 #include "platform/object/content.h"
@@ -235,6 +236,59 @@ void NetworkManager::SendCallToServer(const NetworkBehaviour& behaviour, std::ui
   Send(connections_.begin()->second, MessageKind::Call, body);
 }
 
+void NetworkManager::SendUnreliable(Connection& connection, MessageKind kind, std::span<const std::uint8_t> body) {
+  if (!transport_) return;
+  std::vector<std::uint8_t> packet;
+  PacketWriter single([&](std::vector<std::uint8_t>&& p) { packet = std::move(p); });
+  single.Add(kind, body);
+  single.Flush();
+  transport_->Send(connection.id, NetChannel::Unreliable, std::move(packet));
+}
+
+void NetworkManager::SendPose(const NetworkBehaviour& behaviour, Vector3 position, Quaternion rotation, bool teleport,
+                              ClientId except) {
+  std::vector<std::uint8_t> body;
+  ByteWriter w(body);
+  w.WriteU64(behaviour.NetworkObjectId());
+  w.WriteU16(behaviour.BehaviourIndex());
+  w.WriteBool(teleport);
+  w.WriteVector3(position);
+  w.WriteQuaternion(rotation);
+  for (auto& [id, c] : connections_) {
+    if (!host_ || (c.approved && (except == kServerClientId || c.client != except))) {
+      SendUnreliable(c, MessageKind::Transform, body);
+    }
+  }
+}
+
+bool NetworkManager::ReceivePose(ByteReader& r, ClientId sender) {
+  NetworkId id = 0;
+  std::uint16_t behaviour = 0;
+  bool teleport = false;
+  Vector3 position;
+  Quaternion rotation;
+  if (!r.ReadU64(id) || !r.ReadU16(behaviour) || !r.ReadBool(teleport) || !r.ReadVector3(position) ||
+      !r.ReadQuaternion(rotation) || !r.AtEnd()) {
+    return false;
+  }
+  NetworkObject* object = FindSpawned(id);
+  if (!object) return true;  // unreliable poses may outlive their object
+  auto* target = behaviour < object->Behaviours().size()
+                     ? dynamic_cast<NetworkTransform*>(object->Behaviours()[behaviour])
+                     : nullptr;
+  if (!target || !target->ReceivePose(position, rotation, teleport, sender)) {
+    NetLog(LogLevel::Warning, "net.pose-refused",
+           "Dropped a pose for network object " + std::to_string(id) + " from client " + std::to_string(sender));
+    return true;
+  }
+  if (host_) {
+    for (auto& [connectionId, c] : connections_) {
+      if (c.approved && c.client != sender) SendUnreliable(c, MessageKind::Transform, r.Whole());
+    }
+  }
+  return true;
+}
+
 void NetworkManager::SendCallToClients(const NetworkBehaviour& behaviour, std::uint32_t messageId,
                                        const RpcTargets& targets, std::span<const std::uint8_t> args) {
   std::vector<std::uint8_t> body;
@@ -341,6 +395,8 @@ bool NetworkManager::HandleOnHost(Connection& connection, MessageKind kind, Byte
       return ReceiveCall(connection, r);
     case MessageKind::ValueChange:
       return ReceiveChange(r, connection.client);
+    case MessageKind::Transform:
+      return ReceivePose(r, connection.client);
     case MessageKind::SceneLoaded:
       if (!r.AtEnd()) return false;
       OnClientSceneLoaded.Invoke(connection.client);
@@ -375,6 +431,8 @@ bool NetworkManager::HandleOnClient(MessageKind kind, ByteReader& r) {
       return ReceiveChange(r, kServerClientId);
     case MessageKind::SceneLoad:
       return ReceiveSceneLoad(r);
+    case MessageKind::Transform:
+      return ReceivePose(r, kServerClientId);
     default:
       return false;
   }

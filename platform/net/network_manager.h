@@ -116,6 +116,9 @@ class NetworkManager : public Behaviour {
   void ChangeOwnerOnHost(NetworkObject& object, ClientId owner);
   void Forget(NetworkObject& object);
   void SendCallToServer(const NetworkBehaviour& behaviour, std::uint32_t messageId, std::span<const std::uint8_t> args);
+  // A network transform's pose: from the host to every client but `except`, from an owner to the host.
+  void SendPose(const NetworkBehaviour& behaviour, Vector3 position, Quaternion rotation, bool teleport,
+                ClientId except);
   void SendCallToClients(const NetworkBehaviour& behaviour, std::uint32_t messageId, const RpcTargets& targets,
                          std::span<const std::uint8_t> args);
 
@@ -134,6 +137,8 @@ class NetworkManager : public Behaviour {
   void Send(Connection& connection, MessageKind kind, const std::vector<std::uint8_t>& body);
   void SendToApproved(MessageKind kind, const std::vector<std::uint8_t>& body, ClientId except = kServerClientId);
   void FlushConnections();
+  void SendUnreliable(Connection& connection, MessageKind kind, std::span<const std::uint8_t> body);
+  bool ReceivePose(ByteReader& r, ClientId sender);
 
   void HandleEvent(TransportEvent& event);
   void HandlePacket(Connection& connection, NetChannel channel, std::span<const std::uint8_t> packet);

@@ -15,6 +15,7 @@
 #include "platform/net/network_list.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
+#include "platform/net/network_transform.h"
 #include "platform/net/network_variable.h"
 #include "platform/object/game_object.h"
 #include "platform/object/world.h"
@@ -127,6 +128,7 @@ struct Peer {
         GameObject& made = w.CreateGameObject(path);
         made.AddComponent<NetworkObject>();
         made.AddComponent<TestAvatar>();
+        made.AddComponent<NetworkTransform>().OwnerAuthority = std::string_view(path) == "Player";
         return &made;
       });
     }
@@ -456,6 +458,44 @@ TEST_P(SessionTest, BadInputIsDroppedWithALogLine) {
   EXPECT_GE(log_.Count("its arguments do not decode"), 1);
   EXPECT_TRUE(host_->manager->IsListening());
   EXPECT_EQ(host_->manager->ConnectedClientsIds().size(), 3u);
+}
+
+TEST_P(SessionTest, NetworkTransformsFollowTheirAuthority) {
+  StartHostAndTwoClients();
+  NetworkObject* crate = nullptr;
+  {
+    World::Scope scope(*host_->world);
+    crate = host_->manager->InstantiateTemplate("Crate", Vector3(), Identity())->GetComponent<NetworkObject>();
+    crate->Spawn();
+  }
+  const NetworkId id = crate->NetworkObjectId();
+  ASSERT_TRUE(PumpUntil([&] { return Alice().manager->FindSpawned(id) != nullptr; }));
+  Transform& aliceCrate = Alice().manager->FindSpawned(id)->transform();
+  crate->transform().SetPosition(Vector3(10, 0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return aliceCrate.Position().x > 0.0f; }));
+  EXPECT_LT(aliceCrate.Position().x, 10.0f);  // it glides there
+  ASSERT_TRUE(PumpUntil([&] { return glm::distance(aliceCrate.Position(), Vector3(10, 0, 0)) < 0.01f; }));
+
+  {
+    World::Scope scope(*host_->world);
+    crate->GetComponent<NetworkTransform>()->Teleport(Vector3(-50, 0, 0), Identity());
+  }
+  ASSERT_TRUE(PumpUntil([&] { return aliceCrate.Position().x < 0.0f; }));
+  EXPECT_EQ(aliceCrate.Position(), Vector3(-50, 0, 0));  // no glide across the map
+
+  aliceCrate.gameObject().GetComponent<NetworkTransform>()->Interpolate = false;
+  crate->transform().SetPosition(Vector3(-40, 0, 0));
+  ASSERT_TRUE(PumpUntil([&] { return aliceCrate.Position().x > -50.0f; }));
+  EXPECT_EQ(aliceCrate.Position(), Vector3(-40, 0, 0));
+
+  // An owner moves its own avatar; another client's local move of it goes nowhere.
+  Alice().AvatarOf(1)->transform().SetPosition(Vector3(0, 0, 7));
+  Bob().AvatarOf(1)->transform().SetPosition(Vector3(0, 0, -7));
+  ASSERT_TRUE(PumpUntil([&] {
+    return glm::distance(host_->AvatarOf(1)->transform().Position(), Vector3(0, 0, 7)) < 0.01f &&
+           glm::distance(Bob().AvatarOf(1)->transform().Position(), Vector3(0, 0, 7)) < 0.01f;
+  }));
+  EXPECT_EQ(Alice().AvatarOf(1)->transform().Position(), Vector3(0, 0, 7));
 }
 
 bool BuildTestScene(World& world, const SceneRequest& request) {
