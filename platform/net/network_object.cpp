@@ -57,19 +57,25 @@ void NetworkObject::ChangeOwnership(ClientId newOwner) {
 
 std::string NetworkObject::PlacementKey() const {
   if (!SessionKey.empty()) return "session:" + SessionKey;
-  std::string path;
+  std::vector<std::size_t> indices;
   for (const Transform* t = &transform(); t; t = t->Parent()) {
-    std::size_t index = 0;
     if (const Transform* parent = t->Parent()) {
       const auto& siblings = parent->Children();
-      index = static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin());
+      indices.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     } else {
       const auto roots = GetWorld().RootObjects(t->gameObject().Scene());
-      index = static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &t->gameObject()) - roots.begin());
+      indices.push_back(
+          static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &t->gameObject()) - roots.begin()));
     }
-    path = "/" + std::to_string(index) + path;
   }
-  return "scene:" + GetWorld().ActiveScene().name + path;
+  // Appended piece by piece: GCC 12 at -O3 misreads chained concatenation as an overlapping copy.
+  std::string key = "scene:";
+  key.append(GetWorld().ActiveScene().name);
+  for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+    key.push_back('/');
+    key.append(std::to_string(*it));
+  }
+  return key;
 }
 
 void NetworkObject::SpawnLocally(NetworkManager& manager, NetworkId id, ClientId owner, bool playerObject,
