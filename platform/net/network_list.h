@@ -66,7 +66,12 @@ class NetworkList : public NetworkVariableBase {
   Event<const Event_&> OnListChanged;
 
   void WriteFull(ByteWriter& w) const override { NetCodec<std::vector<T>>::Encode(w, items_); }
-  bool ReadFull(ByteReader& r) override { return NetCodec<std::vector<T>>::Decode(r, items_); }
+  bool ReadFull(ByteReader& r) override {
+    std::vector<T> items;
+    if (!NetCodec<std::vector<T>>::Decode(r, items) || !r.AtEnd()) return false;
+    items_ = std::move(items);
+    return true;
+  }
 
   void WriteDelta(ByteWriter& w) const override {
     if (sendWhole_) {
@@ -93,6 +98,7 @@ class NetworkList : public NetworkVariableBase {
       if (!ReadOperation(r, trial.size(), op) || !ApplyTo(trial, op)) return false;
       ops.push_back(std::move(op));
     }
+    if (!r.AtEnd()) return false;
     for (const Event_& op : ops) Apply(op, false);
     return true;
   }

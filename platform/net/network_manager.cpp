@@ -299,6 +299,7 @@ void NetworkManager::SendCallToClients(const NetworkBehaviour& behaviour, std::u
   w.WriteBytes(args);
   for (auto& [id, c] : connections_) {
     if (c.approved && targets.Includes(c.client)) Send(c, MessageKind::Call, body);
+    if (c.approving && targets.Lists(c.client)) c.heldCalls.push_back(body);
   }
 }
 
@@ -456,10 +457,12 @@ void NetworkManager::Approve(Connection& connection, std::span<const std::uint8_
   const ConnectionId id = connection.id;
   const ClientId client = nextClientId_++;
   connection.client = client;
+  connection.approving = true;
   const ConnectionApprovalResponse response = RunApproval(client, payload);
   auto it = connections_.find(id);
   if (!listening_ || it == connections_.end()) return;
   Connection& c = it->second;
+  c.approving = false;
   if (!response.Approved) {
     std::vector<std::uint8_t> body;
     ByteWriter(body).WriteU64(client);
@@ -483,7 +486,11 @@ void NetworkManager::Approve(Connection& connection, std::span<const std::uint8_
   }
   clients_[client] = NetworkClient{client, {}};
   if (response.CreatePlayerObject) CreatePlayerObject(client, response);
-  if (Connection* now = ConnectionOf(client)) Send(*now, MessageKind::Synchronised, {});
+  if (Connection* now = ConnectionOf(client)) {
+    for (const auto& call : now->heldCalls) Send(*now, MessageKind::Call, call);
+    now->heldCalls.clear();
+    Send(*now, MessageKind::Synchronised, {});
+  }
   OnClientConnected.Invoke(client);
 }
 

@@ -127,6 +127,9 @@ class NetworkManager : public Behaviour {
     ConnectionId id = 0;
     ClientId client = 0;
     bool approved = false;
+    // While its approval runs: calls addressed to it wait until its objects have been sent.
+    bool approving = false;
+    std::vector<std::vector<std::uint8_t>> heldCalls;
     std::unique_ptr<PacketWriter> reliable;
   };
 

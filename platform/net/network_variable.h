@@ -30,11 +30,16 @@ class NetworkVariable : public NetworkVariableBase {
   Event<const T&, const T&> OnValueChanged;
 
   void WriteFull(ByteWriter& w) const override { NetCodec<T>::Encode(w, value_); }
-  bool ReadFull(ByteReader& r) override { return NetCodec<T>::Decode(r, value_); }
+  bool ReadFull(ByteReader& r) override {
+    T value{};
+    if (!NetCodec<T>::Decode(r, value) || !r.AtEnd()) return false;
+    value_ = std::move(value);
+    return true;
+  }
   void WriteDelta(ByteWriter& w) const override { WriteFull(w); }
   bool ReadDelta(ByteReader& r) override {
     T value{};
-    if (!NetCodec<T>::Decode(r, value)) return false;
+    if (!NetCodec<T>::Decode(r, value) || !r.AtEnd()) return false;
     T previous = std::exchange(value_, std::move(value));
     OnValueChanged.Invoke(previous, value_);
     return true;

@@ -22,6 +22,7 @@ class NetworkVariableBase {
   NetworkVariableBase& operator=(const NetworkVariableBase&) = delete;
 
   virtual void WriteFull(ByteWriter& w) const = 0;
+  // Each read must use up exactly the bytes it is given.
   // Replaces the state without change events (a spawn); false leaves it as it was.
   virtual bool ReadFull(ByteReader& r) = 0;
   virtual void WriteDelta(ByteWriter& w) const = 0;

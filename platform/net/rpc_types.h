@@ -23,6 +23,10 @@ class RpcTargets {
   static RpcTargets All() { return RpcTargets(); }
   static RpcTargets Only(std::vector<ClientId> clients) { return RpcTargets(std::move(clients)); }
 
+  // Named in the list (not merely covered by "all").
+  bool Lists(ClientId client) const {
+    return clients_ && std::find(clients_->begin(), clients_->end(), client) != clients_->end();
+  }
   bool Includes(ClientId client) const {
     return !clients_ || std::find(clients_->begin(), clients_->end(), client) != clients_->end();
   }

@@ -26,6 +26,7 @@ namespace {
 constexpr std::uint32_t kSpawnItemCall = 3803076765u;
 constexpr std::uint32_t kNoticeCall = 0x5678;
 constexpr std::uint32_t kMoveCall = 0x1111;
+constexpr std::uint32_t kWelcomeCall = 0x5679;
 
 struct PlayerRecord {
   FixedText128 Name;
@@ -60,8 +61,10 @@ class TestSession : public NetworkBehaviour {
   std::vector<ItemRequest> items;
   std::vector<std::string> notices;
   std::vector<std::string> listEvents;
+  std::vector<std::size_t> welcomedWithObjects;
 
   TestSession() {
+    RegisterClientRpc(kWelcomeCall, &TestSession::Welcome_ClientRpc);
     RegisterServerRpc(kSpawnItemCall, &TestSession::SpawnItem_ServerRpc);
     RegisterClientRpc(kNoticeCall, &TestSession::Notice_ClientRpc);
     players.OnListChanged.Subscribe([this](const NetworkListEvent<PlayerRecord>& e) {
@@ -72,6 +75,8 @@ class TestSession : public NetworkBehaviour {
     items.push_back({params.SenderClientId, position, index});
   }
   void Notice_ClientRpc(std::optional<std::string> text) { notices.push_back(text.value_or("<none>")); }
+  void Welcome_ClientRpc() { welcomedWithObjects.push_back(GetNetworkManager()->SpawnedObjects().size()); }
+  void Welcome(ClientId client) { SendClientRpc(kWelcomeCall, RpcTargets::Only({client})); }
   void SendItem(Vector3 position, std::int32_t index) { SendServerRpc(kSpawnItemCall, position, index); }
   void SendNotice(const RpcTargets& targets, std::optional<std::string> text) {
     SendClientRpc(kNoticeCall, targets, text);
@@ -182,6 +187,7 @@ class SessionTest : public ::testing::TestWithParam<TransportKind> {
       const std::string name = FromUtf16Le(request.Payload);
       if (name == "Intruder") return;
       host_->session->players.Add(PlayerRecord{name, request.ClientNetworkId});
+      host_->session->Welcome(request.ClientNetworkId);
       response.Approved = true;
       response.CreatePlayerObject = true;
     };
@@ -269,6 +275,9 @@ TEST_P(SessionTest, ApprovalReadsTheNamePayloadAndGivesEveryPeerThePlayerObjects
   // The late joiner got the list whole, with no change events; the earlier client saw Bob added.
   EXPECT_TRUE(Bob().session->listEvents.empty());
   EXPECT_EQ(Alice().session->listEvents, (std::vector<std::string>{"0:Bob"}));
+  // A call sent to a client during its approval arrives once its objects exist.
+  EXPECT_EQ(Alice().session->welcomedWithObjects, (std::vector<std::size_t>{3}));
+  EXPECT_EQ(Bob().session->welcomedWithObjects, (std::vector<std::size_t>{4}));
 
   Peer& intruder = Join("Intruder");
   ASSERT_TRUE(PumpUntil([&] { return !intruder.disconnected.empty(); }));
