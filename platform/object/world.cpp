@@ -45,23 +45,24 @@ World::World(std::string name) : name_(std::move(name)) {
 }
 
 World::~World() {
-  // Not a Scope: that would make this world current again once it is gone.
-  World* previous = current == this ? nullptr : current;
-  MakeCurrent(this);
-  tearingDown_ = true;
-  routines_.StopAll();
-  // Every object is told it is going away before any is deleted, so handlers see a consistent world.
-  std::vector<GameObject*> all;
-  for (auto& o : objects_) all.push_back(o.get());
-  for (GameObject* o : all) {
-    if (!o->transform().Parent() && !o->destroying_) Destroy(*o);
+  {
+    Scope scope(*this);
+    tearingDown_ = true;
+    routines_.StopAll();
+    // Every object is told it is going away before any is deleted, so handlers see a consistent world.
+    std::vector<GameObject*> all;
+    for (auto& o : objects_) all.push_back(o.get());
+    for (GameObject* o : all) {
+      if (!o->transform().Parent() && !o->destroying_) Destroy(*o);
+    }
+    FlushDestroyed();
+    objects_.clear();
+    systems_.clear();
+    systemsByType_.clear();
+    peerSlots_.clear();
   }
-  FlushDestroyed();
-  objects_.clear();
-  systems_.clear();
-  systemsByType_.clear();
-  peerSlots_.clear();
-  MakeCurrent(previous);
+  // The scope above may have restored this very world as current.
+  if (current == this) MakeCurrent(nullptr);
 }
 
 World* World::Current() { return current; }
