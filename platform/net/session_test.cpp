@@ -393,6 +393,15 @@ TEST_P(SessionTest, ReplicatedValuesListsAndOwnershipReachEveryPeer) {
   EXPECT_EQ(Alice().session->players[2].kills, 3);
   EXPECT_EQ(Bob().session->listEvents.back(), "4:Bob");
 
+  // A frame with more changes than are worth listing sends the whole list.
+  {
+    World::Scope scope(*host_->world);
+    for (ClientId id = 100; id < 170; ++id) host_->session->players.Add(PlayerRecord{"bot", id});
+  }
+  ASSERT_TRUE(PumpUntil([&] { return Bob().session->players.Count() == 73; }));
+  EXPECT_EQ(Bob().session->listEvents.back(), "6:");
+  EXPECT_EQ(Bob().session->players[72].Id, 169u);
+
   // A client's write to a server-written value stays on that client.
   Alice().AvatarOf(2)->health.SetValue(1);
   Settle();
