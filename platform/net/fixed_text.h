@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/base/text.h"
 
-// The longest prefix of `text` of at most `maxBytes` bytes that ends on a whole UTF-8 character.
-std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+namespace platform {
 
 template <std::size_t N>
 class FixedText {
@@ -22,7 +21,7 @@ class FixedText {
 
   FixedText() { bytes_.fill(0); }
   FixedText(std::string_view text) : FixedText() {  // NOLINT: converts from a text, as the game expects
-    const std::string_view kept = CutUtf8(text, kCapacity);
+    const std::string_view kept = text::CutUtf8(text, kCapacity);
     bytes_[0] = static_cast<std::uint8_t>(kept.size());
     bytes_[1] = static_cast<std::uint8_t>(kept.size() >> 8);
     for (std::size_t i = 0; i < kept.size(); ++i) bytes_[2 + i] = static_cast<std::uint8_t>(kept[i]);
