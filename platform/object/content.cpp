@@ -186,7 +186,8 @@ class Builder {
     // A nested template may already carry the component; its fields are then overridden.
     Component* component = nullptr;
     for (const auto& existing : object.Components()) {
-      if (std::type_index(typeid(*existing)) == info->type) component = existing.get();
+      const Component& candidate = *existing;
+      if (std::type_index(typeid(candidate)) == info->type) component = existing.get();
     }
     if (!component) component = object.AddComponent(type);
     if (auto e = c.find("enabled"); e != c.end()) {

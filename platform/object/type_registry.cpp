@@ -182,9 +182,10 @@ GameObject& CopyTree(World& world, const GameObject& original, Transform* parent
   copy.transform().SetLocalScale(original.transform().LocalScale());
   for (const auto& c : original.Components()) {
     if (c->IsBeingDestroyed()) continue;
-    const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(*c)));
+    const Component& source = *c;
+    const TypeInfo* info = TypeRegistry::Instance().Find(std::type_index(typeid(source)));
     if (!info || !info->create) {
-      WarnUncopied(typeid(*c).name());
+      WarnUncopied(typeid(source).name());
       continue;
     }
     Component* made = copy.AddComponent(info->name);
