@@ -1,6 +1,6 @@
 #include "platform/nav/collider_triangles.h"
 
-#include <LinearMath/btConvexHullComputer.h>
+#include "platform/physics/convex_hull.h"
 
 #include <array>
 #include <cmath>
@@ -79,27 +79,18 @@ void ColliderTriangles::AddCapsule(Vector3 center, Quaternion rotation, float ra
 }
 
 void ColliderTriangles::AddHull(std::span<const Vector3> points, Vector3 position, Quaternion rotation) {
-  if (points.empty()) return;
-  btConvexHullComputer hull;
-  hull.compute(&points[0].x, sizeof(Vector3), static_cast<int>(points.size()), 0, 0);
-  const int count = hull.vertices.size();
-  if (count == 0) return;
+  const ConvexHull hull = ConvexHull::Of(points);
+  if (hull.vertices.empty()) return;
   std::vector<Vector3> placed;
   Vector3 inside(0);
-  for (int i = 0; i < count; ++i) {
-    const btVector3& v = hull.vertices[i];
-    placed.push_back(position + rotation * Vector3(v.x(), v.y(), v.z()));
+  for (Vector3 v : hull.vertices) {
+    placed.push_back(position + rotation * v);
     inside += placed.back();
   }
-  inside /= static_cast<float>(count);
-  for (int f = 0; f < hull.faces.size(); ++f) {
-    const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
-    const Vector3 origin = placed[static_cast<std::size_t>(first->getSourceVertex())];
-    for (const auto* e = first->getNextEdgeOfFace(); e->getTargetVertex() != first->getSourceVertex();
-         e = e->getNextEdgeOfFace()) {
-      AddFacing(origin, placed[static_cast<std::size_t>(e->getSourceVertex())],
-                placed[static_cast<std::size_t>(e->getTargetVertex())], inside);
-    }
+  inside /= static_cast<float>(placed.size());
+  for (std::size_t t = 0; t + 2 < hull.triangles.size(); t += 3) {
+    AddFacing(placed[static_cast<std::size_t>(hull.triangles[t])], placed[static_cast<std::size_t>(hull.triangles[t + 1])],
+              placed[static_cast<std::size_t>(hull.triangles[t + 2])], inside);
   }
 }
 
