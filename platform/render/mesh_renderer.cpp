@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/object/game_object.h"
+#include "platform/object/world.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/render/renderer.h"
 
 namespace platform {
 
@@ -39,6 +41,15 @@ Bounds MeshRenderer::WorldBounds() const {
   MeshPtr mesh = DrawnMesh();
   if (!mesh) return {transform().Position(), Vector3(0)};
   return mesh->GetBounds().Transformed(transform().LocalToWorldMatrix());
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void MeshRenderer::OnEnable() { GetWorld().GetSystem<Renderer>().Add(*this); }
+void MeshRenderer::OnDisable() {
+  if (auto* r = GetWorld().FindSystem<Renderer>()) r->Remove(*this);
 }
 
 }  // namespace platform

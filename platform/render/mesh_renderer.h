@@ -15,6 +15,9 @@ enum class ShadowCasting { Off, On };
 
 class MeshRenderer : public Behaviour {
  public:
+  void OnEnable() override;
+  void OnDisable() override;
+
   std::vector<MaterialPtr> sharedMaterials;
   ShadowCasting shadowCastingMode = ShadowCasting::On;
   bool receiveShadows = true;

@@ -1,0 +1,249 @@
+#include "platform/render/gl_backend.h"
+
+#include <epoxy/gl.h>
+
+#include "platform/base/log.h"
+#include "platform/render/gl_shaders.h"
+#include "platform/render/window.h"
+
+namespace platform {
+namespace {
+
+constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+
+Vector3 Rgb(Color c, float scale = 1) { return Vector3(c.r, c.g, c.b) * scale; }
+
+std::vector<float> Interleave(const Mesh& m) {
+  std::vector<float> data;
+  data.reserve(static_cast<std::size_t>(m.VertexCount()) * kFloatsPerVertex);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(m.VertexCount()); ++i) {
+    Vector3 p = m.Vertices()[i];
+    Vector3 n = m.Normals().empty() ? Vector3(0, 1, 0) : m.Normals()[i];
+    Vector2 uv = m.Uvs().empty() ? Vector2(0) : m.Uvs()[i];
+    Color c = m.Colors().empty() ? Color{1, 1, 1, 1} : m.Colors()[i];
+    data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+  }
+  return data;
+}
+
+}  // namespace
+
+std::unique_ptr<GlBackend> GlBackend::Create(Window& window) {
+  window.MakeCurrent();
+  if (epoxy_gl_version() < 33) {
+    Log::Error("OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10) +
+               " is too old: the renderer needs 3.3");
+    return nullptr;
+  }
+  auto program = GlProgram::Build(gl_shaders::kLitVertex, gl_shaders::kLitFragment);
+  if (!program) return nullptr;
+  Log::Info(std::string("Rendering with OpenGL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  return std::unique_ptr<GlBackend>(new GlBackend(window, std::move(program)));
+}
+
+GlBackend::GlBackend(Window& window, std::unique_ptr<GlProgram> program)
+    : window_(window), program_(std::move(program)), white_(std::make_shared<Texture>(1, 1)) {}
+
+GlBackend::~GlBackend() {
+  window_.MakeCurrent();
+  for (auto& [id, m] : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  }
+  for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+}
+
+void GlBackend::BeginFrame(int width, int height, const QualitySettings& quality) {
+  window_.MakeCurrent();
+  width_ = width;
+  height_ = height;
+  quality_ = quality;
+  glViewport(0, 0, width, height);
+  const Color c = window_.ClearColor();
+  glClearColor(c.r, c.g, c.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlBackend::DrawView(const CameraView& view, const FrameLighting& lighting) {
+  if (view.clearColor) {
+    glClearColor(view.clear.r, view.clear.g, view.clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // Our front faces wind clockwise; the projection keeps left-handed space unmirrored on screen.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  program_->Use();
+  program_->Set("uViewProjection", view.projection * view.view);
+  SetLighting(view, lighting);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  for (const DrawItem& d : view.opaque) Draw(d);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const DrawItem& d : view.transparent) Draw(d);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void GlBackend::SetLighting(const CameraView& view, const FrameLighting& l) {
+  GlProgram& p = *program_;
+  p.Set("uCamera", view.position);
+  p.Set("uAmbient", Rgb(l.ambient));
+  p.Set("uHasSun", l.hasSun ? 1 : 0);
+  p.Set("uSunDirection", Normalized(l.sunDirection));
+  p.Set("uSunColor", Rgb(l.sunColor, l.sunIntensity));
+  const int points = std::min(static_cast<int>(l.points.size()), kMaxPointLights);
+  p.Set("uPointCount", points);
+  for (int i = 0; i < points; ++i) {
+    const PointLightData& pl = l.points[static_cast<std::size_t>(i)];
+    const std::string at = "[" + std::to_string(i) + "]";
+    p.Set(("uPointPosition" + at).c_str(), pl.position);
+    p.Set(("uPointColor" + at).c_str(), Rgb(pl.color, pl.intensity));
+    p.Set(("uPointRange" + at).c_str(), std::max(pl.range, 1e-3f));
+  }
+  p.Set("uFog", l.fog ? 1 : 0);
+  p.Set("uFogColor", Rgb(l.fogColor));
+  p.Set("uFogDensity", l.fogDensity);
+  const bool adjust = quality_.colorAdjustments;
+  p.Set("uExposure", adjust ? std::exp2(quality_.postExposure) : 1.0f);
+  p.Set("uSaturation", adjust ? Clamp(1 + quality_.saturation / 100, 0, 2) : 1.0f);
+  p.Set("uTexture", 0);
+}
+
+void GlBackend::Draw(const DrawItem& item) {
+  GpuMesh& gpu = Upload(item.mesh);
+  const Material& m = *item.material;
+  program_->Set("uModel", item.model);
+  program_->Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
+  program_->Set("uColor", Vector4(m.color.r, m.color.g, m.color.b, m.color.a));
+  program_->Set("uEmission", Rgb(m.emission));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, Bind(m.mainTexture ? m.mainTexture : white_));
+  glBindVertexArray(gpu.vao);
+  const auto& indices = item.mesh->Triangles(item.subMesh);
+  const std::size_t first = gpu.firstIndex[static_cast<std::size_t>(item.subMesh)];
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+  glBindVertexArray(0);
+}
+
+GlBackend::GpuMesh& GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
+  GpuMesh& gpu = meshes_[mesh->Id()];
+  if (gpu.vao && gpu.version == mesh->Version()) return gpu;
+  if (!gpu.vao) {
+    glGenVertexArrays(1, &gpu.vao);
+    glGenBuffers(1, &gpu.vbo);
+    glGenBuffers(1, &gpu.ebo);
+  }
+  gpu.source = mesh;
+  gpu.version = mesh->Version();
+  const std::vector<float> vertices = Interleave(*mesh);
+  std::vector<std::uint32_t> indices;
+  gpu.firstIndex.clear();
+  for (int s = 0; s < mesh->SubMeshCount(); ++s) {
+    gpu.firstIndex.push_back(indices.size());
+    const auto& part = mesh->Triangles(s);
+    indices.insert(indices.end(), part.begin(), part.end());
+  }
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = kFloatsPerVertex * sizeof(float);
+  const int sizes[] = {3, 3, 2, 4};
+  std::size_t offset = 0;
+  for (GLuint a = 0; a < 4; ++a) {
+    glEnableVertexAttribArray(a);
+    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+    offset += static_cast<std::size_t>(sizes[a]);
+  }
+  glBindVertexArray(0);
+  gpu.bytes = vertices.size() * sizeof(float) + indices.size() * sizeof(std::uint32_t);
+  return gpu;
+}
+
+unsigned GlBackend::Bind(const std::shared_ptr<const Texture>& texture) {
+  GpuTexture& gpu = textures_[texture->Id()];
+  if (!gpu.id) glGenTextures(1, &gpu.id);
+  glBindTexture(GL_TEXTURE_2D, gpu.id);
+  if (gpu.version != texture->Version()) {
+    gpu.source = texture;
+    gpu.version = texture->Version();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->Pixels().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gpu.bytes = texture->Pixels().size() * 4 / 3;
+    gpu.baseLevel = -1;
+  }
+  // The texture quality setting skips the largest mip levels, never past the smallest one.
+  const int levels = static_cast<int>(std::log2(std::max(texture->Width(), texture->Height())));
+  const int base = std::clamp(quality_.masterTextureLimit, 0, levels);
+  if (gpu.baseLevel != base) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
+    gpu.baseLevel = base;
+  }
+  return gpu.id;
+}
+
+void GlBackend::EndFrame() { Collect(); }
+
+void GlBackend::Collect() {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    GpuMesh& m = it->second;
+    if (!m.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+    it = meshes_.erase(it);
+  }
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (!it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.id);
+    it = textures_.erase(it);
+  }
+}
+
+bool GlBackend::ReadPixels(Image& out) {
+  window_.MakeCurrent();
+  out.width = width_;
+  out.height = height_;
+  out.pixels.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+  std::vector<std::uint8_t> bottomUp(out.pixels.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  const std::size_t row = static_cast<std::size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y) {
+    std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height_ - 1 - y) * row), row,
+                out.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
+  }
+  // The window may have no alpha channel; a screenshot is opaque.
+  for (std::size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+  return glGetError() == GL_NO_ERROR;
+}
+
+std::size_t GlBackend::GpuMemoryBytes() const {
+  std::size_t total = 0;
+  for (const auto& [id, m] : meshes_) total += m.bytes;
+  for (const auto& [id, t] : textures_) total += t.bytes;
+  return total;
+}
+
+}  // namespace platform

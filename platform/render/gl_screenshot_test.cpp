@@ -1,0 +1,95 @@
+// The OpenGL backend on a real (or virtual) display: a lit red box on a grey plane under the sun.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <stb_image.h>
+
+#include "platform/object/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/primitives.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+namespace platform {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb PixelAt(const Image& image, int x, int y) {
+  x = std::clamp(x, 0, image.width - 1);
+  y = std::clamp(y, 0, image.height - 1);
+  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
+  return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}
+
+// The picture pixel (rows from the top) where a world point appears.
+Rgb Seen(const Image& image, const Camera& camera, Vector3 world) {
+  Vector3 s = camera.WorldToScreenPoint(world);
+  return PixelAt(image, static_cast<int>(s.x), image.height - 1 - static_cast<int>(s.y));
+}
+
+void Solid(World& world, const char* name, MeshPtr mesh, Vector3 at, Vector3 scale, Color color) {
+  GameObject& o = world.CreateGameObject(name);
+  o.transform().SetPosition(at);
+  o.transform().SetLocalScale(scale);
+  o.AddComponent<MeshFilter>().sharedMesh = std::move(mesh);
+  auto material = std::make_shared<Material>(name);
+  material->color = color;
+  o.AddComponent<MeshRenderer>().SetSharedMaterial(material);
+}
+
+TEST(GlScreenshot, LitRedBoxOnAGreyPlane) {
+  if (!Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
+  auto window = Window::Open({"render test", 320, 240, false, false});
+  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
+  World world;
+  Renderer& renderer = world.GetSystem<Renderer>();
+  ASSERT_TRUE(renderer.UseWindow(*window));
+
+  Solid(world, "Ground", Primitives::Plane(), {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+  Solid(world, "Box", Primitives::Cube(), {0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.1f, 0.1f, 1});
+  auto& sun = world.CreateGameObject("Sun").AddComponent<Light>();
+  sun.transform().SetEulerAngles({50, -30, 0});
+  auto& camera = world.CreateGameObject("Camera").AddComponent<Camera>();
+  camera.transform().SetPosition({0, 2.5f, -5});
+  camera.transform().LookAt({0, 0.5f, 0});
+
+  world.StepFrames(2);
+  const auto file = std::filesystem::temp_directory_path() / "rubble_render_test.png";
+  ASSERT_TRUE(renderer.CaptureScreenshot(file));
+  Image image = renderer.ReadScreen();
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 240);
+
+  int w = 0, h = 0, channels = 0;
+  unsigned char* png = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+  ASSERT_TRUE(png) << "the screenshot is not a readable PNG";
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
+  EXPECT_TRUE(std::equal(png, png + image.pixels.size(), image.pixels.begin()));
+  stbi_image_free(png);
+
+  const Rgb sky = Seen(image, camera, {0, 30, 100});
+  const Rgb ground = Seen(image, camera, {2.5f, 0, -1.5f});
+  const Rgb box = Seen(image, camera, {0, 0.5f, -0.5f});
+  const Rgb top = Seen(image, camera, {0, 1, 0});
+  EXPECT_GT(sky.b, sky.r) << "the sky is not sky-coloured";
+  EXPECT_NEAR(ground.r, ground.g, 12) << "the ground is not grey";
+  EXPECT_GT(ground.r, 40) << "the ground is unlit";
+  for (Rgb c : {box, top}) {
+    EXPECT_GT(c.r, 2 * c.g) << "the box is not red: " << c.r << "," << c.g << "," << c.b;
+    EXPECT_GT(c.r, 2 * c.b);
+    EXPECT_GT(c.r, 60) << "the box is unlit";
+  }
+  // The sun lights the top and the front differently: the box is shaded, not flat.
+  EXPECT_NE(box.r, top.r);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,185 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+
+#include "platform/base/log.h"
+#include "platform/object/game_object.h"
+#include "platform/object/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/frustum.h"
+#include "platform/render/gl_backend.h"
+#include "platform/render/image_file.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/window.h"
+
+namespace platform {
+namespace {
+
+template <class T>
+void Erase(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return;
+  *it = list.back();
+  list.pop_back();
+}
+
+const std::shared_ptr<const Material>& DefaultMaterial() {
+  static const std::shared_ptr<const Material> material = std::make_shared<Material>("Default");
+  return material;
+}
+
+}  // namespace
+
+Renderer::Renderer(World& world) : WorldSystem(world), backend_(std::make_unique<NullBackend>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::UseWindow(Window& window) {
+  auto gl = GlBackend::Create(window);
+  if (!gl) return false;
+  backend_ = std::move(gl);
+  window_ = &window;
+  window.DrawableSize(width_, height_);
+  return true;
+}
+
+void Renderer::UseNullBackend() {
+  backend_ = std::make_unique<NullBackend>();
+  window_ = nullptr;
+}
+
+void Renderer::SetScreenSize(int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+}
+
+void Renderer::Add(MeshRenderer& renderer) { renderers_.push_back(&renderer); }
+void Renderer::Remove(MeshRenderer& renderer) { Erase(renderers_, &renderer); }
+void Renderer::Add(Camera& camera) { cameras_.push_back(&camera); }
+void Renderer::Remove(Camera& camera) { Erase(cameras_, &camera); }
+void Renderer::Add(Light& light) { lights_.push_back(&light); }
+void Renderer::Remove(Light& light) { Erase(lights_, &light); }
+
+void Renderer::Render() {
+  if (window_) {
+    int w = 0, h = 0;
+    window_->DrawableSize(w, h);
+    SetScreenSize(w, h);
+  }
+  UpdateFrameRate();
+  const float fps = stats_.framesPerSecond;
+  stats_ = {};
+  stats_.framesPerSecond = fps;
+  std::vector<Camera*> cameras = cameras_;
+  // Equal depths keep the order the cameras were enabled in.
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  backend_->BeginFrame(width_, height_, quality_);
+  const FrameLighting lighting = BuildLighting();
+  for (const Camera* camera : cameras) {
+    CameraView view = BuildView(*camera, stats_.culled);
+    for (const auto* list : {&view.opaque, &view.transparent}) {
+      for (const DrawItem& d : *list) {
+        ++stats_.drawCalls;
+        stats_.triangles += d.mesh->Triangles(d.subMesh).size() / 3;
+        stats_.vertices += static_cast<std::size_t>(d.mesh->VertexCount());
+      }
+    }
+    backend_->DrawView(view, lighting);
+  }
+  backend_->EndFrame();
+  stats_.gpuMemoryBytes = backend_->GpuMemoryBytes();
+}
+
+void Renderer::UpdateFrameRate() {
+  const float dt = world().GetClock().unscaledDeltaTime;
+  if (dt <= 0) return;
+  const float instant = 1.0f / dt;
+  stats_.framesPerSecond = stats_.framesPerSecond <= 0 ? instant : Lerp(stats_.framesPerSecond, instant, 0.1f);
+}
+
+CameraView Renderer::BuildView(const Camera& camera, int& culled) const {
+  CameraView view;
+  view.view = camera.WorldToCameraMatrix();
+  view.projection = camera.ProjectionMatrix();
+  view.position = camera.transform().Position();
+  view.clearColor = camera.clearFlags != CameraClearFlags::Depth;
+  view.clear = camera.clearFlags == CameraClearFlags::SolidColor ? camera.backgroundColor : settings_.SkyColor();
+  const Frustum frustum(view.projection * view.view);
+  const Vector3 forward = camera.transform().Forward();
+  for (MeshRenderer* r : renderers_) {
+    if (!(camera.cullingMask & Layers::Bit(r->gameObject().Layer()))) continue;
+    MeshPtr mesh = r->DrawnMesh();
+    if (!mesh || mesh->VertexCount() == 0) continue;
+    const Bounds bounds = r->WorldBounds();
+    if (!frustum.Intersects(bounds)) {
+      ++culled;
+      continue;
+    }
+    const Matrix4x4& model = r->transform().LocalToWorldMatrix();
+    const float depth = glm::dot(bounds.center - view.position, forward);
+    for (int s = 0; s < mesh->SubMeshCount(); ++s) {
+      if (mesh->Triangles(s).empty()) continue;
+      std::shared_ptr<const Material> material =
+          r->sharedMaterials.empty()
+              ? nullptr
+              : r->sharedMaterials[std::min<std::size_t>(static_cast<std::size_t>(s), r->sharedMaterials.size() - 1)];
+      if (!material) material = DefaultMaterial();
+      DrawItem item{mesh, s, material, model, depth, r->shadowCastingMode == ShadowCasting::On};
+      (material->transparent ? view.transparent : view.opaque).push_back(std::move(item));
+    }
+  }
+  std::sort(view.opaque.begin(), view.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+  });
+  std::sort(view.transparent.begin(), view.transparent.end(),
+            [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+  return view;
+}
+
+FrameLighting Renderer::BuildLighting() const {
+  FrameLighting l;
+  const Light* sun = settings_.sun.Get();
+  if (sun && !sun->IsActiveAndEnabled()) sun = nullptr;
+  for (const Light* light : lights_) {
+    if (light->type == LightType::Point) {
+      l.points.push_back({light->transform().Position(), light->color, light->intensity, light->range});
+    } else if (!settings_.sun && (!sun || light->intensity > sun->intensity)) {
+      sun = light;
+    }
+  }
+  if (sun) {
+    l.hasSun = true;
+    l.sunDirection = sun->transform().Forward();
+    l.sunColor = sun->color;
+    l.sunIntensity = sun->intensity;
+    l.sunShadows = quality_.shadows == ShadowQuality::Disable ? LightShadows::None
+                   : quality_.shadows == ShadowQuality::HardOnly && sun->shadows == LightShadows::Soft
+                       ? LightShadows::Hard
+                       : sun->shadows;
+  }
+  const Color a = settings_.ambientLight;
+  const float k = settings_.ambientIntensity;
+  l.ambient = {a.r * k, a.g * k, a.b * k, 1};
+  l.fog = settings_.fog;
+  l.fogColor = settings_.fogColor;
+  l.fogDensity = settings_.fogDensity;
+  return l;
+}
+
+Image Renderer::ReadScreen() {
+  Image image;
+  if (!backend_->ReadPixels(image)) return {};
+  return image;
+}
+
+bool Renderer::CaptureScreenshot(const std::filesystem::path& file) {
+  Image image;
+  if (!backend_->ReadPixels(image)) {
+    Log::Error("Screenshot " + file.string() + " not written: nothing is drawn without a window");
+    return false;
+  }
+  return WritePng(file, image);
+}
+
+}  // namespace platform
