@@ -4,6 +4,7 @@
 #include "platform/object/type_registry.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/lod_group.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_codecs.h"
@@ -21,6 +22,8 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, Camera, fieldOfView, nearClipPlane, farClipPlane, clearFlags, backgroundColor,
                    cullingMask, depth);
   RUBBLE_COMPONENT(registry, Light, type, color, intensity, range, shadows);
+  RUBBLE_RECORD(registry, LOD, screenRelativeTransitionHeight, renderers);
+  RUBBLE_COMPONENT(registry, LODGroup, lods, size, localReferencePoint);
   Content::RegisterSceneSection("render", &RenderSettings::ApplySceneSection);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/render/gl_backend.h"
 #include "platform/render/image_file.h"
 #include "platform/render/light.h"
+#include "platform/render/lod_group.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/null_backend.h"
 #include "platform/render/window.h"
@@ -60,6 +61,8 @@ void Renderer::Add(Camera& camera) { cameras_.push_back(&camera); }
 void Renderer::Remove(Camera& camera) { Erase(cameras_, &camera); }
 void Renderer::Add(Light& light) { lights_.push_back(&light); }
 void Renderer::Remove(Light& light) { Erase(lights_, &light); }
+void Renderer::Add(LODGroup& group) { lodGroups_.push_back(&group); }
+void Renderer::Remove(LODGroup& group) { Erase(lodGroups_, &group); }
 
 void Renderer::Render() {
   if (window_) {
@@ -107,8 +110,13 @@ CameraView Renderer::BuildView(const Camera& camera, int& culled) const {
   view.clear = camera.clearFlags == CameraClearFlags::SolidColor ? camera.backgroundColor : settings_.SkyColor();
   const Frustum frustum(view.projection * view.view);
   const Vector3 forward = camera.transform().Forward();
+  const auto hidden = HiddenByLod(camera);
   for (MeshRenderer* r : renderers_) {
     if (!(camera.cullingMask & Layers::Bit(r->gameObject().Layer()))) continue;
+    if (hidden.count(r)) {
+      ++culled;
+      continue;
+    }
     MeshPtr mesh = r->DrawnMesh();
     if (!mesh || mesh->VertexCount() == 0) continue;
     const Bounds bounds = r->WorldBounds();
@@ -135,6 +143,22 @@ CameraView Renderer::BuildView(const Camera& camera, int& culled) const {
   std::sort(view.transparent.begin(), view.transparent.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
   return view;
+}
+
+std::unordered_set<const MeshRenderer*> Renderer::HiddenByLod(const Camera& camera) const {
+  std::unordered_set<const MeshRenderer*> hidden;
+  std::unordered_set<const MeshRenderer*> shown;
+  for (const LODGroup* group : lodGroups_) {
+    const int level = group->LevelFor(camera, quality_.lodBias);
+    for (std::size_t i = 0; i < group->lods.size(); ++i) {
+      for (const Ref<MeshRenderer>& r : group->lods[i].renderers) {
+        if (MeshRenderer* renderer = r.Get()) (static_cast<int>(i) == level ? shown : hidden).insert(renderer);
+      }
+    }
+  }
+  // A renderer in the chosen level of any group stays drawn.
+  for (const MeshRenderer* r : shown) hidden.erase(r);
+  return hidden;
 }
 
 FrameLighting Renderer::BuildLighting() const {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/object/world_system.h"
@@ -17,6 +18,7 @@ namespace platform {
 
 class Camera;
 class Light;
+class LODGroup;
 class MeshRenderer;
 class Window;
 
@@ -60,6 +62,8 @@ class Renderer : public WorldSystem {
   void Remove(Camera& camera);
   void Add(Light& light);
   void Remove(Light& light);
+  void Add(LODGroup& group);
+  void Remove(LODGroup& group);
 
   // The view a camera would draw now, culled; what Render hands the backend.
   CameraView BuildView(const Camera& camera, int& culled) const;
@@ -67,6 +71,8 @@ class Renderer : public WorldSystem {
 
  private:
   void UpdateFrameRate();
+  // Renderers that a LOD group keeps from this camera: other levels, or all when culled.
+  std::unordered_set<const MeshRenderer*> HiddenByLod(const Camera& camera) const;
 
   std::unique_ptr<RenderBackend> backend_;
   Window* window_ = nullptr;
@@ -78,6 +84,7 @@ class Renderer : public WorldSystem {
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
+  std::vector<LODGroup*> lodGroups_;
 };
 
 }  // namespace platform
