@@ -103,10 +103,13 @@ void GlBackend::SetLighting(const CameraView& view, const FrameLighting& l) {
   p.Set("uPointCount", points);
   for (int i = 0; i < points; ++i) {
     const PointLightData& pl = l.points[static_cast<std::size_t>(i)];
-    const std::string at = "[" + std::to_string(i) + "]";
-    p.Set(("uPointPosition" + at).c_str(), pl.position);
-    p.Set(("uPointColor" + at).c_str(), Rgb(pl.color, pl.intensity));
-    p.Set(("uPointRange" + at).c_str(), std::max(pl.range, 1e-3f));
+    static constexpr const char* kPosition[] = {"uPointPosition[0]", "uPointPosition[1]", "uPointPosition[2]",
+                                                "uPointPosition[3]"};
+    static constexpr const char* kColor[] = {"uPointColor[0]", "uPointColor[1]", "uPointColor[2]", "uPointColor[3]"};
+    static constexpr const char* kRange[] = {"uPointRange[0]", "uPointRange[1]", "uPointRange[2]", "uPointRange[3]"};
+    p.Set(kPosition[i], pl.position);
+    p.Set(kColor[i], Rgb(pl.color, pl.intensity));
+    p.Set(kRange[i], std::max(pl.range, 1e-3f));
   }
   p.Set("uFog", l.fog ? 1 : 0);
   p.Set("uFogColor", Rgb(l.fogColor));
