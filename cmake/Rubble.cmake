@@ -2,6 +2,11 @@
 
 set(RUBBLE_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror)
 set(RUBBLE_CONTENT_DIR "${PROJECT_SOURCE_DIR}/content")
+# Every test sees the source tree's content and a data folder of its own build, never the player's.
+set(RUBBLE_TEST_ENVIRONMENT
+  "RUBBLE_CONTENT_DIR=${RUBBLE_CONTENT_DIR}"
+  "RUBBLE_DATA_DIR=${PROJECT_BINARY_DIR}/test-data"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
 
 # rubble_library(NAME SOURCES ... DEPS ...): a static library of our own code with warnings as errors.
 function(rubble_library name)
@@ -24,6 +29,6 @@ function(rubble_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE RUBBLE_CONTENT_DIR="${RUBBLE_CONTENT_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "RUBBLE_CONTENT_DIR=${RUBBLE_CONTENT_DIR}")
+    PROPERTIES ENVIRONMENT "${RUBBLE_TEST_ENVIRONMENT}")
 endfunction()
 

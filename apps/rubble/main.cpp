@@ -1,7 +1,53 @@
-// The game's entry point.
+// The game's entry point: reads the command line and runs the application loop.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/app/application.h"
 #include "platform/base/log.h"
 
-int main() {
+namespace {
+
+void PrintUsage() {
+  std::puts(
+      "usage: rubble [--headless] [--frames N] [--scene NAME]\n"
+      "  --headless    run without a window\n"
+      "  --frames N    stop after N frames\n"
+      "  --scene NAME  open the scene NAME instead of the main menu");
+}
+
+bool ParseFrames(std::string_view text, int& out) {
+  const std::string digits(text);
+  char* end = nullptr;
+  const long value = std::strtol(digits.c_str(), &end, 10);
+  if (!end || *end != '\0' || value < 0 || value > 100000000) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::AppOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--frames" && hasValue && ParseFrames(argv[i + 1], options.frames)) {
+      ++i;
+    } else if (arg == "--scene" && hasValue) {
+      options.scene = argv[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      PrintUsage();
+      return 0;
+    } else {
+      std::fprintf(stderr, "rubble: unknown or incomplete option \"%s\"\n", argv[i]);
+      PrintUsage();
+      return 2;
+    }
+  }
   platform::Log::Info("Rubble starting");
-  return 0;
+  return platform::Application::Run(options, nullptr);
 }

@@ -69,17 +69,26 @@ class Builder {
       object = &world_.CreateGameObject("GameObject", parent);
     }
     if (!object) return nullptr;
-    if (!ApplyObjectFields(*object, entry) || !AddComponents(*object, entry)) return nullptr;
-    if (auto it = entry.find("children"); it != entry.end()) {
-      if (!it->is_array()) return Fail(object->Name() + ": \"children\" is not a list");
-      for (const auto& child : *it) {
-        if (!Build(child, &object->transform(), depth + 1)) return nullptr;
-      }
+    if (!Fill(*object, entry, depth)) {
+      // Nothing of a broken entry stays behind; nothing of it has woken yet.
+      world_.DestroyImmediate(*object);
+      return nullptr;
     }
     return object;
   }
 
  private:
+  bool Fill(GameObject& object, const nlohmann::json& entry, int depth) {
+    if (!ApplyObjectFields(object, entry) || !AddComponents(object, entry)) return false;
+    auto it = entry.find("children");
+    if (it == entry.end()) return true;
+    if (!it->is_array()) return context_.Fail(object.Name() + ": \"children\" is not a list");
+    for (const auto& child : *it) {
+      if (!Build(child, &object.transform(), depth + 1)) return false;
+    }
+    return true;
+  }
+
   GameObject* Fail(std::string message) {
     context_.Fail(std::move(message));
     return nullptr;
@@ -202,11 +211,6 @@ class Builder {
   LoadContext& context_;
 };
 
-void DestroyBuilt(World& world, std::vector<GameObject*>& built) {
-  for (GameObject* o : built) world.DestroyImmediate(*o);
-  built.clear();
-}
-
 bool ResolveFixups(LoadContext& context) {
   for (auto& fix : context.fixups) {
     if (!fix(context)) return false;
@@ -272,10 +276,14 @@ bool Content::TemplateExists(std::string_view resourcePath) {
   return std::filesystem::is_regular_file(Root() / "templates" / (std::string(resourcePath) + ".json"), ec);
 }
 
-GameObject* Content::Instantiate(World& world, std::string_view resourcePath, Transform* parent) {
+namespace {
+
+// Builds a template, places it, and only then wakes it, so Awake already sees the requested pose.
+GameObject* BuildTemplate(World& world, std::string_view resourcePath, Transform* parent,
+                          const std::optional<std::pair<Vector3, Quaternion>>& pose) {
   World::Scope scope(world);
   const std::string file = "templates/" + std::string(resourcePath) + ".json";
-  auto json = ReadJson(file);
+  auto json = Content::ReadJson(file);
   if (!json) {
     Log::Error("Cannot create template \"" + std::string(resourcePath) + "\"");
     return nullptr;
@@ -293,58 +301,38 @@ GameObject* Content::Instantiate(World& world, std::string_view resourcePath, Tr
     }
     if (!context.error.empty()) {
       Log::Error(file + ": " + context.error);
-      std::vector<GameObject*> built;
-      if (root) built.push_back(root);
-      DestroyBuilt(world, built);
+      if (root) world.DestroyImmediate(*root);
       return nullptr;
     }
+    if (pose) root->transform().SetPositionAndRotation(pose->first, pose->second);
   }
   world.Activate(*root);
   return root;
 }
 
+}  // namespace
+
+GameObject* Content::Instantiate(World& world, std::string_view resourcePath, Transform* parent) {
+  return BuildTemplate(world, resourcePath, parent, std::nullopt);
+}
+
 GameObject* Content::Instantiate(std::string_view resourcePath, Transform* parent) {
+  return Instantiate(resourcePath, std::nullopt, parent);
+}
+
+GameObject* Content::Instantiate(std::string_view resourcePath, Vector3 position, Quaternion rotation,
+                                 Transform* parent) {
+  return Instantiate(resourcePath, std::make_optional(std::make_pair(position, rotation)), parent);
+}
+
+GameObject* Content::Instantiate(std::string_view resourcePath,
+                                 const std::optional<std::pair<Vector3, Quaternion>>& pose, Transform* parent) {
   World* world = World::Current();
   if (!world) {
     Log::Error("Cannot create template \"" + std::string(resourcePath) + "\" outside a world");
     return nullptr;
   }
-  return Instantiate(*world, resourcePath, parent);
-}
-
-GameObject* Content::Instantiate(std::string_view resourcePath, Vector3 position, Quaternion rotation,
-                                 Transform* parent) {
-  World* world = World::Current();
-  if (!world) return Instantiate(resourcePath, parent);
-  const std::string file = "templates/" + std::string(resourcePath) + ".json";
-  auto json = ReadJson(file);
-  if (!json) {
-    Log::Error("Cannot create template \"" + std::string(resourcePath) + "\"");
-    return nullptr;
-  }
-  // Built first so Awake already sees the requested pose.
-  LoadContext context;
-  context.file = file;
-  context.world = world;
-  GameObject* root = nullptr;
-  {
-    World::BuildScope building(*world);
-    root = Builder(*world, context).Build(*json, parent, 0);
-    if (root) {
-      context.root = root;
-      ResolveFixups(context);
-    }
-    if (!context.error.empty()) {
-      Log::Error(file + ": " + context.error);
-      std::vector<GameObject*> built;
-      if (root) built.push_back(root);
-      DestroyBuilt(*world, built);
-      return nullptr;
-    }
-    root->transform().SetPositionAndRotation(position, rotation);
-  }
-  world->Activate(*root);
-  return root;
+  return BuildTemplate(*world, resourcePath, parent, pose);
 }
 
 std::vector<std::string> Content::BuildList() {
@@ -408,7 +396,8 @@ bool Content::LoadScene(World& world, const SceneRequest& request) {
     if (context.error.empty()) ResolveFixups(context);
     if (!context.error.empty()) {
       Log::Error(file + ": " + context.error);
-      DestroyBuilt(world, roots);
+      for (GameObject* o : roots) world.DestroyImmediate(*o);
+      roots.clear();
     }
   }
   for (GameObject* root : roots) world.Activate(*root);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,8 @@ class Content {
   static GameObject* Instantiate(std::string_view resourcePath, Vector3 position, Quaternion rotation,
                                  Transform* parent = nullptr);
   static GameObject* Instantiate(World& world, std::string_view resourcePath, Transform* parent = nullptr);
+  static GameObject* Instantiate(std::string_view resourcePath,
+                                 const std::optional<std::pair<Vector3, Quaternion>>& pose, Transform* parent);
 
   // Reads a JSON file under the content root, or none with an error line naming the file.
   static std::optional<nlohmann::json> ReadJson(const std::filesystem::path& relativePath);

@@ -45,20 +45,23 @@ World::World(std::string name) : name_(std::move(name)) {
 }
 
 World::~World() {
-  Scope scope(*this);
-  tearingDown_ = true;
-  routines_.StopAll();
-  // Every object is told it is going away before any is deleted, so handlers see a consistent world.
-  std::vector<GameObject*> all;
-  for (auto& o : objects_) all.push_back(o.get());
-  for (GameObject* o : all) {
-    if (!o->transform().Parent() && !o->destroying_) Destroy(*o);
+  {
+    Scope scope(*this);
+    tearingDown_ = true;
+    routines_.StopAll();
+    // Every object is told it is going away before any is deleted, so handlers see a consistent world.
+    std::vector<GameObject*> all;
+    for (auto& o : objects_) all.push_back(o.get());
+    for (GameObject* o : all) {
+      if (!o->transform().Parent() && !o->destroying_) Destroy(*o);
+    }
+    FlushDestroyed();
+    objects_.clear();
+    systems_.clear();
+    systemsByType_.clear();
+    peerSlots_.clear();
   }
-  FlushDestroyed();
-  objects_.clear();
-  systems_.clear();
-  systemsByType_.clear();
-  peerSlots_.clear();
+  // The scope above may have restored this very world as current.
   if (current == this) MakeCurrent(nullptr);
 }
 

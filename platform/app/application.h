@@ -1,0 +1,31 @@
+// The application loop: one world stepped frame after frame, in a window or headless.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+class World;
+
+struct AppOptions {
+  bool headless = false;
+  int frames = -1;        // frames to run before quitting; -1 runs until the player quits
+  std::string scene;      // a scene by name; empty opens build index 0
+  std::string title = "Rubble";
+};
+
+class Application {
+ public:
+  // Runs the loop; the exit status for main. `setUp` runs once the world exists, before the first scene.
+  static int Run(const AppOptions& options, const std::function<void(World&)>& setUp);
+
+  // Frame pacing, as the settings screen sets it.
+  static void SetTargetFrameRate(int framesPerSecond);
+  static int TargetFrameRate();
+  static void SetVSync(bool on);
+  static bool VSync();
+  static void Quit();
+};
+
+}  // namespace platform

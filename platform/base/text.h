@@ -1,0 +1,35 @@
+// UTF-8 text helpers that never read past the input and never depend on the C locale.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+inline constexpr char32_t kReplacement = U'\uFFFD';
+
+// Decodes the character at `pos` and moves `pos` past it. An ill-formed sequence yields
+// U+FFFD and consumes its longest valid-looking start (at least one byte), so decoding a
+// broken text gives one replacement per broken piece, as browsers do.
+char32_t DecodeNext(std::string_view utf8, std::size_t& pos);
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+// Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// The length `Utf8ToUtf16(utf8)` would have.
+std::size_t Utf16Length(std::string_view utf8);
+
+// The longest start of `utf8` of at most `maxBytes` bytes that ends on a whole character.
+std::string_view CutUtf8(std::string_view utf8, std::size_t maxBytes);
+
+// Lower-cases Latin (ASCII, Latin-1, Latin Extended-A) and Cyrillic letters; any other
+// character is kept. Ill-formed sequences become U+FFFD.
+std::string ToLower(std::string_view utf8);
+char32_t ToLower(char32_t codePoint);
+
+// Removes leading and trailing white space: ASCII white space and the Unicode space characters.
+std::string_view Trim(std::string_view utf8);
+
+}  // namespace platform::text
