@@ -1,6 +1,7 @@
 #include "platform/render/gl_backend.h"
 
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/base/log.h"
 #include "platform/render/gl_shaders.h"
@@ -35,14 +36,22 @@ std::unique_ptr<GlBackend> GlBackend::Create(Window& window) {
                " is too old: the renderer needs 3.3");
     return nullptr;
   }
-  auto program = GlProgram::Build(gl_shaders::kLitVertex, gl_shaders::kLitFragment);
-  if (!program) return nullptr;
+  Programs programs{GlProgram::Build(gl_shaders::kLitVertex, gl_shaders::kLitFragment),
+                    GlProgram::Build(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment),
+                    GlProgram::Build(gl_shaders::kPostVertex, gl_shaders::kPostFragment)};
+  if (!programs.lit || !programs.depth || !programs.post) return nullptr;
   Log::Info(std::string("Rendering with OpenGL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  return std::unique_ptr<GlBackend>(new GlBackend(window, std::move(program)));
+  return std::unique_ptr<GlBackend>(new GlBackend(window, std::move(programs)));
 }
 
-GlBackend::GlBackend(Window& window, std::unique_ptr<GlProgram> program)
-    : window_(window), program_(std::move(program)), white_(std::make_shared<Texture>(1, 1)) {}
+GlBackend::GlBackend(Window& window, Programs programs)
+    : window_(window),
+      program_(std::move(programs.lit)),
+      depthProgram_(std::move(programs.depth)),
+      postProgram_(std::move(programs.post)),
+      white_(std::make_shared<Texture>(1, 1)) {
+  glGenVertexArrays(1, &emptyVao_);
+}
 
 GlBackend::~GlBackend() {
   window_.MakeCurrent();
@@ -52,6 +61,7 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &m.ebo);
   }
   for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+  glDeleteVertexArrays(1, &emptyVao_);
 }
 
 void GlBackend::BeginFrame(int width, int height, const QualitySettings& quality) {
@@ -59,13 +69,25 @@ void GlBackend::BeginFrame(int width, int height, const QualitySettings& quality
   width_ = width;
   height_ = height;
   quality_ = quality;
-  glViewport(0, 0, width, height);
+  post_ = quality.antiAliasing != AntiAliasing::None || quality.bloom || quality.colorAdjustments;
+  BindSceneTarget();
   const Color c = window_.ClearColor();
   glClearColor(c.r, c.g, c.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void GlBackend::BindSceneTarget() {
+  // Without a usable offscreen target the picture goes straight to the window, unprocessed.
+  if (post_ && scene_.Bind(width_, height_)) return;
+  post_ = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width_, height_);
+}
+
 void GlBackend::DrawView(const CameraView& view, const FrameLighting& lighting) {
+  Matrix4x4 lightMatrix(1);
+  const bool shadows = DrawShadowMap(view, lighting, lightMatrix);
+  BindSceneTarget();
   if (view.clearColor) {
     glClearColor(view.clear.r, view.clear.g, view.clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -81,6 +103,12 @@ void GlBackend::DrawView(const CameraView& view, const FrameLighting& lighting) 
   program_->Use();
   program_->Set("uViewProjection", view.projection * view.view);
   SetLighting(view, lighting);
+  program_->Set("uShadowMode", shadows ? (lighting.sunShadows == LightShadows::Soft ? 2 : 1) : 0);
+  program_->Set("uShadowMatrix", lightMatrix);
+  program_->Set("uShadowMap", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.Texture() : 0);
+  glActiveTexture(GL_TEXTURE0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   for (const DrawItem& d : view.opaque) Draw(d);
@@ -114,9 +142,6 @@ void GlBackend::SetLighting(const CameraView& view, const FrameLighting& l) {
   p.Set("uFog", l.fog ? 1 : 0);
   p.Set("uFogColor", Rgb(l.fogColor));
   p.Set("uFogDensity", l.fogDensity);
-  const bool adjust = quality_.colorAdjustments;
-  p.Set("uExposure", adjust ? std::exp2(quality_.postExposure) : 1.0f);
-  p.Set("uSaturation", adjust ? Clamp(1 + quality_.saturation / 100, 0, 2) : 1.0f);
   p.Set("uTexture", 0);
 }
 
@@ -127,6 +152,7 @@ void GlBackend::Draw(const DrawItem& item) {
   program_->Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
   program_->Set("uColor", Vector4(m.color.r, m.color.g, m.color.b, m.color.a));
   program_->Set("uEmission", Rgb(m.emission));
+  program_->Set("uReceiveShadows", item.receiveShadows ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, Bind(m.mainTexture ? m.mainTexture : white_));
   glBindVertexArray(gpu.vao);
@@ -199,7 +225,66 @@ unsigned GlBackend::Bind(const std::shared_ptr<const Texture>& texture) {
   return gpu.id;
 }
 
-void GlBackend::EndFrame() { Collect(); }
+bool GlBackend::DrawShadowMap(const CameraView& view, const FrameLighting& lighting, Matrix4x4& lightMatrix) {
+  if (!lighting.hasSun || lighting.sunShadows == LightShadows::None || quality_.shadows == ShadowQuality::Disable)
+    return false;
+  // An orthographic box around the part of the view within the shadow distance.
+  const float radius = std::max(quality_.shadowDistance, 1.0f) * 0.5f;
+  const Vector3 forward = Vector3(glm::inverse(view.view)[2]);
+  const Vector3 centre = view.position + forward * radius;
+  const Vector3 dir = Normalized(lighting.sunDirection);
+  const Vector3 up = std::abs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+  const float depth = radius + 100;  // casters behind the box still throw shadows into it
+  lightMatrix = glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, 2 * depth) *
+                glm::lookAtLH(centre - dir * depth, centre, up);
+  if (!shadow_.Bind(kShadowMapSize, kShadowMapSize)) return false;
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);  // planes are one-sided and must cast from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  depthProgram_->Use();
+  depthProgram_->Set("uLightMatrix", lightMatrix);
+  for (const DrawItem& d : view.opaque) {
+    if (!d.castShadows) continue;
+    GpuMesh& gpu = Upload(d.mesh);
+    depthProgram_->Set("uModel", d.model);
+    glBindVertexArray(gpu.vao);
+    const std::size_t first = gpu.firstIndex[static_cast<std::size_t>(d.subMesh)];
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.mesh->Triangles(d.subMesh).size()), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+  }
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  return true;
+}
+
+void GlBackend::DrawPost() {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  GlProgram& p = *postProgram_;
+  p.Use();
+  p.Set("uScene", 0);
+  p.Set("uTexel", Vector2(1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_)));
+  p.Set("uAntiAliasing", static_cast<int>(quality_.antiAliasing));
+  p.Set("uBloom", quality_.bloom ? 1 : 0);
+  p.Set("uAdjust", quality_.colorAdjustments ? 1 : 0);
+  p.Set("uExposure", std::exp2(quality_.postExposure));
+  p.Set("uSaturation", Clamp(1 + quality_.saturation / 100, 0, 2));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, scene_.Texture());
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+}
+
+void GlBackend::EndFrame() {
+  if (post_) DrawPost();
+  Collect();
+}
 
 void GlBackend::Collect() {
   for (auto it = meshes_.begin(); it != meshes_.end();) {
@@ -229,6 +314,7 @@ bool GlBackend::ReadPixels(Image& out) {
   out.height = height_;
   out.pixels.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
   std::vector<std::uint8_t> bottomUp(out.pixels.size());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());

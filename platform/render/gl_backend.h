@@ -1,5 +1,6 @@
-// Draws through OpenGL 3.3 core into a window: one lit shader (sun, point lights, ambient,
-// exponential fog, colour adjustments), meshes and textures uploaded when they change.
+// Draws through OpenGL 3.3 core into a window: one lit shader (sun with a shadow map, point
+// lights, ambient, exponential fog), then, when the quality asks for any, a post pass
+// (anti-aliasing, bloom, colour adjustments). Meshes and textures are uploaded when they change.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/render/gl_program.h"
+#include "platform/render/gl_target.h"
 #include "platform/render/render_backend.h"
 #include "platform/render/texture.h"
 
@@ -17,6 +19,7 @@ class Window;
 class GlBackend : public RenderBackend {
  public:
   static constexpr int kMaxPointLights = 4;
+  static constexpr int kShadowMapSize = 2048;
 
   // None, with an error line, when the context is older than 3.3 or the shader does not build.
   static std::unique_ptr<GlBackend> Create(Window& window);
@@ -44,7 +47,15 @@ class GlBackend : public RenderBackend {
     std::size_t bytes = 0;
   };
 
-  GlBackend(Window& window, std::unique_ptr<GlProgram> program);
+  struct Programs {
+    std::unique_ptr<GlProgram> lit, depth, post;
+  };
+  explicit GlBackend(Window& window, Programs programs);
+  // Where the scene is drawn: the offscreen target when a post pass follows, else the window.
+  void BindSceneTarget();
+  // Draws the casters' depth from the sun; the light's matrix, or none when there are no shadows.
+  bool DrawShadowMap(const CameraView& view, const FrameLighting& lighting, Matrix4x4& lightMatrix);
+  void DrawPost();
   GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
   unsigned Bind(const std::shared_ptr<const Texture>& texture);
   void SetLighting(const CameraView& view, const FrameLighting& lighting);
@@ -54,6 +65,12 @@ class GlBackend : public RenderBackend {
 
   Window& window_;
   std::unique_ptr<GlProgram> program_;
+  std::unique_ptr<GlProgram> depthProgram_;
+  std::unique_ptr<GlProgram> postProgram_;
+  GlTarget scene_{GlTarget::Kind::ColorAndDepth};
+  GlTarget shadow_{GlTarget::Kind::DepthOnly};
+  unsigned emptyVao_ = 0;
+  bool post_ = false;
   std::shared_ptr<Texture> white_;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;

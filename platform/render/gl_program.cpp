@@ -64,6 +64,7 @@ int GlProgram::Location(const char* name) {
 
 void GlProgram::Set(const char* name, float v) { glUniform1f(Location(name), v); }
 void GlProgram::Set(const char* name, int v) { glUniform1i(Location(name), v); }
+void GlProgram::Set(const char* name, Vector2 v) { glUniform2fv(Location(name), 1, glm::value_ptr(v)); }
 void GlProgram::Set(const char* name, Vector3 v) { glUniform3fv(Location(name), 1, glm::value_ptr(v)); }
 void GlProgram::Set(const char* name, Vector4 v) { glUniform4fv(Location(name), 1, glm::value_ptr(v)); }
 void GlProgram::Set(const char* name, const glm::mat3& m) {

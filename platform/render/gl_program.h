@@ -20,6 +20,7 @@ class GlProgram {
   void Use() const;
   void Set(const char* name, float v);
   void Set(const char* name, int v);
+  void Set(const char* name, Vector2 v);
   void Set(const char* name, Vector3 v);
   void Set(const char* name, Vector4 v);
   void Set(const char* name, const glm::mat3& m);

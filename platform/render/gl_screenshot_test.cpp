@@ -44,26 +44,42 @@ void Solid(World& world, const char* name, MeshPtr mesh, Vector3 at, Vector3 sca
   o.AddComponent<MeshRenderer>().SetSharedMaterial(material);
 }
 
-TEST(GlScreenshot, LitRedBoxOnAGreyPlane) {
-  if (!Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
-  auto window = Window::Open({"render test", 320, 240, false, false});
-  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
-  World world;
-  Renderer& renderer = world.GetSystem<Renderer>();
-  ASSERT_TRUE(renderer.UseWindow(*window));
+struct GlScreenshot : ::testing::Test {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<World> world;
+  Camera* camera = nullptr;
+  Light* sun = nullptr;
 
-  Solid(world, "Ground", Primitives::Plane(), {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
-  Solid(world, "Box", Primitives::Cube(), {0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.1f, 0.1f, 1});
-  auto& sun = world.CreateGameObject("Sun").AddComponent<Light>();
-  sun.transform().SetEulerAngles({50, -30, 0});
-  auto& camera = world.CreateGameObject("Camera").AddComponent<Camera>();
-  camera.transform().SetPosition({0, 2.5f, -5});
-  camera.transform().LookAt({0, 0.5f, 0});
+  void SetUp() override {
+    if (!Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
+    window = Window::Open({"render test", 320, 240, false, false});
+    if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
+    world = std::make_unique<World>();
+    ASSERT_TRUE(Renderer().UseWindow(*window));
+    Solid(*world, "Ground", Primitives::Plane(), {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+    Solid(*world, "Box", Primitives::Cube(), {0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.1f, 0.1f, 1});
+    sun = &world->CreateGameObject("Sun").AddComponent<Light>();
+    sun->transform().SetEulerAngles({50, -30, 0});
+    camera = &world->CreateGameObject("Camera").AddComponent<Camera>();
+    camera->transform().SetPosition({0, 2.5f, -5});
+    camera->transform().LookAt({0, 0.5f, 0});
+  }
+  void TearDown() override {
+    world.reset();
+    window.reset();
+  }
+  platform::Renderer& Renderer() { return world->GetSystem<platform::Renderer>(); }
+  Image Draw() {
+    world->StepFrames(2);
+    return Renderer().ReadScreen();
+  }
+};
 
-  world.StepFrames(2);
+TEST_F(GlScreenshot, LitRedBoxOnAGreyPlane) {
+  world->StepFrames(2);
   const auto file = std::filesystem::temp_directory_path() / "rubble_render_test.png";
-  ASSERT_TRUE(renderer.CaptureScreenshot(file));
-  Image image = renderer.ReadScreen();
+  ASSERT_TRUE(Renderer().CaptureScreenshot(file));
+  Image image = Renderer().ReadScreen();
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 240);
 
@@ -75,10 +91,10 @@ TEST(GlScreenshot, LitRedBoxOnAGreyPlane) {
   EXPECT_TRUE(std::equal(png, png + image.pixels.size(), image.pixels.begin()));
   stbi_image_free(png);
 
-  const Rgb sky = Seen(image, camera, {0, 30, 100});
-  const Rgb ground = Seen(image, camera, {2.5f, 0, -1.5f});
-  const Rgb box = Seen(image, camera, {0, 0.5f, -0.5f});
-  const Rgb top = Seen(image, camera, {0, 1, 0});
+  const Rgb sky = Seen(image, *camera, {0, 30, 100});
+  const Rgb ground = Seen(image, *camera, {2.5f, 0, -1.5f});
+  const Rgb box = Seen(image, *camera, {0, 0.5f, -0.5f});
+  const Rgb top = Seen(image, *camera, {0, 1, 0});
   EXPECT_GT(sky.b, sky.r) << "the sky is not sky-coloured";
   EXPECT_NEAR(ground.r, ground.g, 12) << "the ground is not grey";
   EXPECT_GT(ground.r, 40) << "the ground is unlit";
@@ -89,6 +105,45 @@ TEST(GlScreenshot, LitRedBoxOnAGreyPlane) {
   }
   // The sun lights the top and the front differently: the box is shaded, not flat.
   EXPECT_NE(box.r, top.r);
+}
+
+TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
+  sun->shadows = LightShadows::Hard;
+  Renderer().Quality().shadows = ShadowQuality::Disable;
+  const Image plain = Draw();
+  struct Case {
+    const char* name;
+    void (*apply)(QualitySettings&);
+  };
+  const Case cases[] = {
+      {"shadows", [](QualitySettings& q) { q.shadows = ShadowQuality::All; }},
+      {"FXAA", [](QualitySettings& q) { q.antiAliasing = AntiAliasing::Fxaa; }},
+      {"SMAA-like", [](QualitySettings& q) { q.antiAliasing = AntiAliasing::Smaa; }},
+      {"bloom", [](QualitySettings& q) { q.bloom = true; }},
+      {"saturation", [](QualitySettings& q) { q.colorAdjustments = true; q.saturation = -100; }},
+      {"exposure", [](QualitySettings& q) { q.colorAdjustments = true; q.postExposure = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QualitySettings q;
+    q.shadows = ShadowQuality::Disable;
+    c.apply(q);
+    Renderer().Quality() = q;
+    const Image changed = Draw();
+    ASSERT_EQ(changed.pixels.size(), plain.pixels.size());
+    EXPECT_NE(changed.pixels, plain.pixels);
+  }
+  // Specific looks: the box's shadow darkens the ground behind it, no saturation leaves it grey.
+  Renderer().Quality() = {};
+  const Vector3 shaded{-0.7f, 0, 0.3f};
+  const Rgb lit = Seen(plain, *camera, shaded);
+  const Rgb dark = Seen(Draw(), *camera, shaded);
+  EXPECT_LT(dark.r + 20, lit.r) << "no shadow behind the box";
+  Renderer().Quality().shadows = ShadowQuality::Disable;
+  Renderer().Quality().colorAdjustments = true;
+  Renderer().Quality().saturation = -100;
+  const Rgb grey = Seen(Draw(), *camera, {0, 0.5f, -0.5f});
+  EXPECT_NEAR(grey.r, grey.g, 3);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ struct DrawItem {
   Matrix4x4 model{1};
   float viewDepth = 0;  // transparent draws go far to near by this
   bool castShadows = true;
+  bool receiveShadows = true;
 };
 
 struct PointLightData {

@@ -133,7 +133,7 @@ CameraView Renderer::BuildView(const Camera& camera, int& culled) const {
               ? nullptr
               : r->sharedMaterials[std::min<std::size_t>(static_cast<std::size_t>(s), r->sharedMaterials.size() - 1)];
       if (!material) material = DefaultMaterial();
-      DrawItem item{mesh, s, material, model, depth, r->shadowCastingMode == ShadowCasting::On};
+      DrawItem item{mesh, s, material, model, depth, r->shadowCastingMode == ShadowCasting::On, r->receiveShadows};
       (material->transparent ? view.transparent : view.opaque).push_back(std::move(item));
     }
   }
