@@ -271,6 +271,8 @@ void GlBackend::DrawPost() {
   p.Set("uTexel", Vector2(1.0f / static_cast<float>(width_), 1.0f / static_cast<float>(height_)));
   p.Set("uAntiAliasing", static_cast<int>(quality_.antiAliasing));
   p.Set("uBloom", quality_.bloom ? 1 : 0);
+  p.Set("uBloomIntensity", std::max(quality_.bloomIntensity, 0.0f));
+  p.Set("uBloomThreshold", quality_.bloomThreshold);
   p.Set("uAdjust", quality_.colorAdjustments ? 1 : 0);
   p.Set("uExposure", std::exp2(quality_.postExposure));
   p.Set("uSaturation", Clamp(1 + quality_.saturation / 100, 0, 2));

@@ -110,6 +110,8 @@ uniform sampler2D uScene;
 uniform vec2 uTexel;
 uniform int uAntiAliasing;  // 0 none, 1 FXAA, 2 the wider SMAA-like edge search
 uniform int uBloom;
+uniform float uBloomIntensity;
+uniform float uBloomThreshold;
 uniform int uAdjust;
 uniform float uExposure;
 uniform float uSaturation;
@@ -141,10 +143,10 @@ vec3 Bloom(vec2 uv) {
     float angle = float(i) * 0.5236;
     for (int r = 1; r <= 3; ++r) {
       vec3 c = Fetch(uv + vec2(cos(angle), sin(angle)) * float(r * 4) * uTexel);
-      sum += max(c - vec3(0.7), vec3(0.0));
+      sum += max(c - vec3(uBloomThreshold), vec3(0.0));
     }
   }
-  return sum / 36.0 * 2.0;
+  return sum / 36.0 * 2.0 * uBloomIntensity;
 }
 void main() {
   vec3 c = uAntiAliasing == 0 ? Fetch(vUv) : EdgeBlend(vUv, uAntiAliasing == 1 ? 8.0 : 16.0);

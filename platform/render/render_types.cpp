@@ -7,6 +7,7 @@
 #include "platform/render/lod_group.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/post_effects.h"
 #include "platform/render/render_codecs.h"
 #include "platform/render/render_settings.h"
 
@@ -24,6 +25,8 @@ void RegisterRenderTypes(TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, Light, type, color, intensity, range, shadows);
   RUBBLE_RECORD(registry, LOD, screenRelativeTransitionHeight, renderers);
   RUBBLE_COMPONENT(registry, LODGroup, lods, size, localReferencePoint);
+  RUBBLE_COMPONENT(registry, Bloom, intensity, threshold);
+  RUBBLE_COMPONENT(registry, ColorAdjustments, saturation, postExposure);
   Content::RegisterSceneSection("render", &RenderSettings::ApplySceneSection);
 }
 

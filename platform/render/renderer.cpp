@@ -13,6 +13,7 @@
 #include "platform/render/lod_group.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/null_backend.h"
+#include "platform/render/post_effects.h"
 #include "platform/render/window.h"
 
 namespace platform {
@@ -63,6 +64,26 @@ void Renderer::Add(Light& light) { lights_.push_back(&light); }
 void Renderer::Remove(Light& light) { Erase(lights_, &light); }
 void Renderer::Add(LODGroup& group) { lodGroups_.push_back(&group); }
 void Renderer::Remove(LODGroup& group) { Erase(lodGroups_, &group); }
+void Renderer::Add(Bloom& volume) { blooms_.push_back(&volume); }
+void Renderer::Remove(Bloom& volume) { std::erase(blooms_, &volume); }
+void Renderer::Add(ColorAdjustments& volume) { colorAdjustments_.push_back(&volume); }
+void Renderer::Remove(ColorAdjustments& volume) { std::erase(colorAdjustments_, &volume); }
+
+QualitySettings Renderer::EffectiveQuality() const {
+  QualitySettings q = quality_;
+  // The volume enabled last wins, as the newest volume a scene switched on.
+  if (!blooms_.empty()) {
+    q.bloom = true;
+    q.bloomIntensity = blooms_.back()->intensity;
+    q.bloomThreshold = blooms_.back()->threshold;
+  }
+  if (!colorAdjustments_.empty()) {
+    q.colorAdjustments = true;
+    q.saturation = colorAdjustments_.back()->saturation;
+    q.postExposure = colorAdjustments_.back()->postExposure;
+  }
+  return q;
+}
 
 void Renderer::Render() {
   if (window_) {
@@ -77,7 +98,7 @@ void Renderer::Render() {
   std::vector<Camera*> cameras = cameras_;
   // Equal depths keep the order the cameras were enabled in.
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  backend_->BeginFrame(width_, height_, quality_);
+  backend_->BeginFrame(width_, height_, EffectiveQuality());
   const FrameLighting lighting = BuildLighting();
   for (const Camera* camera : cameras) {
     CameraView view = BuildView(*camera, stats_.culled);

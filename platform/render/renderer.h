@@ -16,7 +16,9 @@
 
 namespace platform {
 
+class Bloom;
 class Camera;
+class ColorAdjustments;
 class Light;
 class LODGroup;
 class MeshRenderer;
@@ -64,10 +66,16 @@ class Renderer : public WorldSystem {
   void Remove(Light& light);
   void Add(LODGroup& group);
   void Remove(LODGroup& group);
+  void Add(Bloom& volume);
+  void Remove(Bloom& volume);
+  void Add(ColorAdjustments& volume);
+  void Remove(ColorAdjustments& volume);
 
   // The view a camera would draw now, culled; what Render hands the backend.
   CameraView BuildView(const Camera& camera, int& culled) const;
   FrameLighting BuildLighting() const;
+  // The quality settings with the enabled post-processing volumes applied: what the backend draws with.
+  QualitySettings EffectiveQuality() const;
 
  private:
   void UpdateFrameRate();
@@ -85,6 +93,8 @@ class Renderer : public WorldSystem {
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<LODGroup*> lodGroups_;
+  std::vector<Bloom*> blooms_;
+  std::vector<ColorAdjustments*> colorAdjustments_;
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/null_backend.h"
+#include "platform/render/post_effects.h"
 #include "platform/render/primitives.h"
 
 namespace platform {
@@ -143,6 +144,30 @@ TEST_F(RendererTest, QualityReachesTheBackendAndScreenshotNeedsAPicture) {
   LogCapture log;
   EXPECT_FALSE(renderer.CaptureScreenshot("never.png"));
   EXPECT_TRUE(log.Has("without a window"));
+}
+
+TEST_F(RendererTest, EnabledPostVolumesOverrideTheQualitySwitches) {
+  auto& bloom = world.CreateGameObject("BloomPp").AddComponent<Bloom>();
+  bloom.intensity = 3;
+  auto& grade = world.CreateGameObject("Grade").AddComponent<ColorAdjustments>();
+  grade.saturation = 20;
+  auto& hurt = world.CreateGameObject("ColorAdjPp").AddComponent<ColorAdjustments>();
+  hurt.saturation = -75;
+  world.Step(0.016f);
+  EXPECT_TRUE(Null().LastQuality().bloom);
+  EXPECT_FLOAT_EQ(Null().LastQuality().bloomIntensity, 3);
+  EXPECT_TRUE(Null().LastQuality().colorAdjustments);
+  EXPECT_FLOAT_EQ(Null().LastQuality().saturation, -75);
+  hurt.gameObject().SetActive(false);
+  bloom.SetEnabled(false);
+  world.Step(0.016f);
+  EXPECT_FALSE(Null().LastQuality().bloom);
+  EXPECT_FLOAT_EQ(Null().LastQuality().saturation, 20);
+  grade.SetEnabled(false);
+  renderer.Quality().saturation = 5;
+  world.Step(0.016f);
+  EXPECT_FALSE(Null().LastQuality().colorAdjustments);
+  EXPECT_FLOAT_EQ(Null().LastQuality().saturation, 5);
 }
 
 }  // namespace
