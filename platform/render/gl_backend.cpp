@@ -69,6 +69,7 @@ void GlBackend::BeginFrame(int width, int height, const QualitySettings& quality
   width_ = width;
   height_ = height;
   quality_ = quality;
+  uploads_ = 0;
   post_ = quality.antiAliasing != AntiAliasing::None || quality.bloom || quality.colorAdjustments;
   BindSceneTarget();
   const Color c = window_.ClearColor();
@@ -171,6 +172,7 @@ GlBackend::GpuMesh& GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
     glGenBuffers(1, &gpu.vbo);
     glGenBuffers(1, &gpu.ebo);
   }
+  ++uploads_;
   gpu.source = mesh;
   gpu.version = mesh->Version();
   const std::vector<float> vertices = Interleave(*mesh);

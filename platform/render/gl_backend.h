@@ -30,6 +30,7 @@ class GlBackend : public RenderBackend {
   void EndFrame() override;
   bool ReadPixels(Image& out) override;
   std::size_t GpuMemoryBytes() const override;
+  int MeshUploads() const override { return uploads_; }
 
  private:
   struct GpuMesh {
@@ -71,6 +72,7 @@ class GlBackend : public RenderBackend {
   GlTarget shadow_{GlTarget::Kind::DepthOnly};
   unsigned emptyVao_ = 0;
   bool post_ = false;
+  int uploads_ = 0;
   std::shared_ptr<Texture> white_;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;

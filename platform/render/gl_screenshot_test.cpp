@@ -107,6 +107,23 @@ TEST_F(GlScreenshot, LitRedBoxOnAGreyPlane) {
   EXPECT_NE(box.r, top.r);
 }
 
+TEST_F(GlScreenshot, MeshesAreUploadedOnlyWhenTheyChange) {
+  world->Step(1.0f / 60.0f);
+  EXPECT_EQ(Renderer().Stats().meshUploads, 2);
+  EXPECT_GT(Renderer().Stats().gpuMemoryBytes, 0u);
+  world->Step(1.0f / 60.0f);
+  EXPECT_EQ(Renderer().Stats().meshUploads, 0);
+  GameObject* box = world->Find("Box");
+  ASSERT_TRUE(box);
+  Mesh& own = box->GetComponent<MeshFilter>()->mesh();
+  std::vector<Color> green(static_cast<std::size_t>(own.VertexCount()), Color{0, 1, 0, 1});
+  own.SetColors(green);
+  const Rgb recoloured = Seen(Draw(), *camera, {0, 1, 0});
+  EXPECT_GT(recoloured.g, recoloured.r) << "the changed colours are not drawn";
+  world->Step(1.0f / 60.0f);
+  EXPECT_EQ(Renderer().Stats().meshUploads, 0);
+}
+
 TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
   sun->shadows = LightShadows::Hard;
   Renderer().Quality().shadows = ShadowQuality::Disable;

@@ -12,6 +12,7 @@ class NullBackend : public RenderBackend {
   void EndFrame() override {}
   bool ReadPixels(Image&) override { return false; }
   std::size_t GpuMemoryBytes() const override { return 0; }
+  int MeshUploads() const override { return 0; }
 
   const QualitySettings& LastQuality() const { return quality_; }
   const std::vector<CameraView>& LastViews() const { return views_; }

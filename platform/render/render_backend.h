@@ -70,6 +70,8 @@ class RenderBackend {
   // False when the backend has no picture (null).
   virtual bool ReadPixels(Image& out) = 0;
   virtual std::size_t GpuMemoryBytes() const = 0;
+  // Meshes sent to the GPU since BeginFrame: only new and changed ones are.
+  virtual int MeshUploads() const = 0;
 };
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
@@ -92,9 +95,11 @@ void Renderer::Render() {
     SetScreenSize(w, h);
   }
   UpdateFrameRate();
-  const float fps = stats_.framesPerSecond;
+  const FrameStats previous = stats_;
   stats_ = {};
-  stats_.framesPerSecond = fps;
+  stats_.framesPerSecond = previous.framesPerSecond;
+  stats_.processMemoryBytes = previous.processMemoryBytes;
+  UpdateProcessMemory();
   std::vector<Camera*> cameras = cameras_;
   // Equal depths keep the order the cameras were enabled in.
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -113,6 +118,17 @@ void Renderer::Render() {
   }
   backend_->EndFrame();
   stats_.gpuMemoryBytes = backend_->GpuMemoryBytes();
+  stats_.meshUploads = backend_->MeshUploads();
+}
+
+void Renderer::UpdateProcessMemory() {
+  const double now = world().GetClock().realtime;
+  if (memoryReadAt_ >= 0 && now - memoryReadAt_ < 0.5) return;
+  memoryReadAt_ = now;
+  // The second number of statm is the resident set, in pages.
+  std::ifstream statm("/proc/self/statm");
+  std::size_t total = 0, resident = 0;
+  if (statm >> total >> resident) stats_.processMemoryBytes = resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
 void Renderer::UpdateFrameRate() {

@@ -79,6 +79,7 @@ class Renderer : public WorldSystem {
 
  private:
   void UpdateFrameRate();
+  void UpdateProcessMemory();
   // Renderers that a LOD group keeps from this camera: other levels, or all when culled.
   std::unordered_set<const MeshRenderer*> HiddenByLod(const Camera& camera) const;
 
@@ -89,6 +90,7 @@ class Renderer : public WorldSystem {
   RenderSettings settings_;
   QualitySettings quality_;
   FrameStats stats_;
+  double memoryReadAt_ = -1;
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;

@@ -47,6 +47,7 @@ TEST_F(RendererTest, DrawsWhatTheCameraSeesAndCountsIt) {
   EXPECT_EQ(renderer.Stats().triangles, 12u);
   EXPECT_EQ(renderer.Stats().culled, 2);
   EXPECT_GT(renderer.Stats().framesPerSecond, 0);
+  EXPECT_GT(renderer.Stats().processMemoryBytes, 0u);
 }
 
 TEST_F(RendererTest, CullingMaskSkipsLayers) {
