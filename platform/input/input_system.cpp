@@ -169,7 +169,7 @@ float InputSystem::GetAxis(std::string_view name) const {
   if (name == "Mouse ScrollWheel") return scroll_.y * kMouseAxisPerPixel;
   if (name == "Horizontal") return pair(KeyCode::D, KeyCode::RightArrow, KeyCode::A, KeyCode::LeftArrow);
   if (name == "Vertical") return pair(KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow);
-  Log::Limited(LogLevel::Warning, "input-axis", "Input axis \"" + std::string(name) + "\" is not set up; it reads 0");
+  Log::Limited(LogLevel::Warning, "input-axis " + std::string(name), "Input axis \"" + std::string(name) + "\" is not set up; it reads 0");
   return 0;
 }
 

@@ -5,12 +5,15 @@
 
 #include <stb_image.h>
 
+#include "platform/object/content.h"
+#include "platform/object/type_registry.h"
 #include "platform/object/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
+#include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
@@ -124,6 +127,15 @@ TEST_F(GlScreenshot, MeshesAreUploadedOnlyWhenTheyChange) {
   EXPECT_EQ(Renderer().Stats().meshUploads, 0);
 }
 
+TEST_F(GlScreenshot, ClosingTheWindowFirstFallsBackToTheNullBackend) {
+  world->Step(1.0f / 60.0f);
+  window.reset();
+  EXPECT_FALSE(Renderer().HasPicture());
+  world->Step(1.0f / 60.0f);
+  EXPECT_EQ(Renderer().Stats().drawCalls, 2);
+  EXPECT_TRUE(Renderer().ReadScreen().pixels.empty());
+}
+
 TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
   sun->shadows = LightShadows::Hard;
   Renderer().Quality().shadows = ShadowQuality::Disable;
@@ -161,6 +173,19 @@ TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
   Renderer().Quality().saturation = -100;
   const Rgb grey = Seen(Draw(), *camera, {0, 0.5f, -0.5f});
   EXPECT_NEAR(grey.r, grey.g, 3);
+}
+
+TEST_F(GlScreenshot, TheRenderTestSceneDrawsItsObjects) {
+  RegisterRenderTypes(TypeRegistry::Instance());
+  ASSERT_TRUE(Content::LoadScene(*world, {-1, "RenderTest"}));
+  world->StepFrames(2);
+  EXPECT_EQ(Renderer().Stats().drawCalls, 6);
+  const auto file = std::filesystem::temp_directory_path() / "rubble_render_scene.png";
+  ASSERT_TRUE(Renderer().CaptureScreenshot(file));
+  World::Scope scope(*world);
+  const Image image = Renderer().ReadScreen();
+  const Rgb box = Seen(image, *Camera::Main(), {0, 0.5f, -0.5f});
+  EXPECT_GT(box.r, 2 * box.g);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "platform/base/log.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "platform/render/render_types.h"
+#include "platform/render/renderer.h"
 
 namespace platform {
 namespace {
@@ -80,6 +84,26 @@ TEST(RenderTypes, ContentNamesPrimitivesAndInlineMaterials) {
   EXPECT_EQ(r.SharedMaterial()->color, (Color{1, 0, 0, 1}));
   EXPECT_FALSE(filter->FindField("sharedMesh")->read(&f, "Teapot", context));
   EXPECT_NE(context.error.find("Teapot"), std::string::npos);
+}
+
+TEST(RenderTypes, TheRenderTestSceneLoads) {
+  RegisterRenderTypes(TypeRegistry::Instance());
+  World world;
+  LogCapture log;
+  ASSERT_TRUE(Content::LoadScene(world, {-1, "RenderTest"}));
+  EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
+  EXPECT_EQ(world.FindObjectsOfType<MeshRenderer>().size(), 6u);
+  Camera* main = nullptr;
+  {
+    World::Scope scope(world);
+    main = Camera::Main();
+  }
+  ASSERT_TRUE(main);
+  EXPECT_FLOAT_EQ(main->fieldOfView, 55);
+  const RenderSettings& settings = world.GetSystem<Renderer>().Settings();
+  EXPECT_TRUE(settings.fog);
+  ASSERT_TRUE(settings.sun);
+  EXPECT_EQ(settings.sun->shadows, LightShadows::Soft);
 }
 
 }  // namespace

@@ -38,18 +38,22 @@ const std::shared_ptr<const Material>& DefaultMaterial() {
 }  // namespace
 
 Renderer::Renderer(World& world) : WorldSystem(world), backend_(std::make_unique<NullBackend>()) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { UseNullBackend(); }
 
 bool Renderer::UseWindow(Window& window) {
   auto gl = GlBackend::Create(window);
   if (!gl) return false;
+  UseNullBackend();
   backend_ = std::move(gl);
   window_ = &window;
+  windowClosing_ = window.Closing().Subscribe([this] { UseNullBackend(); });
   window.DrawableSize(width_, height_);
   return true;
 }
 
 void Renderer::UseNullBackend() {
+  if (window_) window_->Closing().Unsubscribe(windowClosing_);
+  // The GL backend frees its buffers here, while the window's context still exists.
   backend_ = std::make_unique<NullBackend>();
   window_ = nullptr;
 }

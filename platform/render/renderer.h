@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/base/event.h"
 #include "platform/object/world_system.h"
 #include "platform/render/frame_stats.h"
 #include "platform/render/quality_settings.h"
@@ -36,8 +37,8 @@ class Renderer : public WorldSystem {
   int Order() const override { return 1000; }
   void Render() override;
 
-  // Draws into the window from now on, through OpenGL. The window must outlive this world. False
-  // (and the null backend stays) when the window has no GL context.
+  // Draws into the window from now on, through OpenGL, until the window closes (then the null
+  // backend takes over). False, and the null backend stays, when the window has no usable GL context.
   bool UseWindow(Window& window);
   // Back to the null backend; its screen size is set with SetScreenSize.
   void UseNullBackend();
@@ -85,6 +86,7 @@ class Renderer : public WorldSystem {
 
   std::unique_ptr<RenderBackend> backend_;
   Window* window_ = nullptr;
+  Subscription windowClosing_ = 0;
   int width_ = kHeadlessWidth;
   int height_ = kHeadlessHeight;
   RenderSettings settings_;

@@ -93,6 +93,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
 }
 
 Window::~Window() {
+  closing_.Invoke();
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

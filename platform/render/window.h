@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/event.h"
 #include "platform/base/math.h"
 
 namespace platform {
@@ -43,6 +44,8 @@ class Window {
   // Hands the platform's pending events to `input` for its next frame and applies its cursor
   // lock and visibility; false once the user asked to close the window.
   bool PollEvents(InputSystem& input);
+  // Raised as the window goes away, while its GL context still exists, so users can let go of it.
+  Event<>& Closing() { return closing_; }
 
  private:
   Window() = default;
@@ -53,6 +56,7 @@ class Window {
   void* context_ = nullptr;  // SDL_GLContext
   Color clear_{0, 0, 0, 1};
   bool closeRequested_ = false;
+  Event<> closing_;
   std::map<std::int64_t, int> fingers_;  // the platform's finger ids to small ones, reused once free
 };
 
