@@ -4,6 +4,7 @@
 
 #include "platform/object/world.h"
 #include "platform/render/renderer.h"
+#include "platform/render/screen.h"
 
 namespace platform {
 namespace {
@@ -47,6 +48,8 @@ TEST(Camera, ProjectionRoundTripsThroughScreenAndRay) {
 TEST(Camera, ScreenAxesAreRightAndUpFromTheBottomLeft) {
   World world;
   world.GetSystem<Renderer>().SetScreenSize(1000, 500);
+  EXPECT_EQ(Screen::Width(), 1000);
+  EXPECT_EQ(Screen::Height(), 500);
   auto& cam = world.CreateGameObject("cam").AddComponent<Camera>();
   Vector3 centre = cam.WorldToScreenPoint({0, 0, 10});
   EXPECT_NEAR(centre.x, 500, 1e-3f);

@@ -247,8 +247,7 @@ bool GlBackend::DrawShadowMap(const CameraView& view, const FrameLighting& light
   glPolygonOffset(2.0f, 4.0f);
   depthProgram_->Use();
   depthProgram_->Set("uLightMatrix", lightMatrix);
-  for (const DrawItem& d : view.opaque) {
-    if (!d.castShadows) continue;
+  for (const DrawItem& d : view.shadowCasters) {
     GpuMesh& gpu = Upload(d.mesh);
     depthProgram_->Set("uModel", d.model);
     glBindVertexArray(gpu.vao);

@@ -52,6 +52,8 @@ struct CameraView {
   Color clear{0, 0, 0, 1};
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
+  // Opaque casters of the sun's shadow near the camera, seen or not; empty without shadows.
+  std::vector<DrawItem> shadowCasters;
 };
 
 // An RGBA picture read back from the screen, rows from the top.

@@ -110,7 +110,7 @@ void Renderer::Render() {
   backend_->BeginFrame(width_, height_, EffectiveQuality());
   const FrameLighting lighting = BuildLighting();
   for (const Camera* camera : cameras) {
-    CameraView view = BuildView(*camera, stats_.culled);
+    CameraView view = BuildView(*camera, lighting, stats_.culled);
     for (const auto* list : {&view.opaque, &view.transparent}) {
       for (const DrawItem& d : *list) {
         ++stats_.drawCalls;
@@ -142,7 +142,32 @@ void Renderer::UpdateFrameRate() {
   stats_.framesPerSecond = stats_.framesPerSecond <= 0 ? instant : Lerp(stats_.framesPerSecond, instant, 0.1f);
 }
 
-CameraView Renderer::BuildView(const Camera& camera, int& culled) const {
+namespace {
+
+std::shared_ptr<const Material> SlotMaterial(const MeshRenderer& r, int subMesh) {
+  if (r.sharedMaterials.empty()) return DefaultMaterial();
+  const auto slot = std::min<std::size_t>(static_cast<std::size_t>(subMesh), r.sharedMaterials.size() - 1);
+  const MaterialPtr& m = r.sharedMaterials[slot];
+  return m ? m : DefaultMaterial();
+}
+
+// One draw per non-empty sub-mesh; opaque ones to `opaque`, transparent ones to `transparent`
+// (none when it is null, as for shadow casters).
+void AppendDraws(const MeshRenderer& r, const MeshPtr& mesh, float depth, std::vector<DrawItem>& opaque,
+                 std::vector<DrawItem>* transparent) {
+  const Matrix4x4& model = r.transform().LocalToWorldMatrix();
+  for (int s = 0; s < mesh->SubMeshCount(); ++s) {
+    if (mesh->Triangles(s).empty()) continue;
+    auto material = SlotMaterial(r, s);
+    if (material->transparent && !transparent) continue;
+    DrawItem item{mesh, s, material, model, depth, r.shadowCastingMode == ShadowCasting::On, r.receiveShadows};
+    (material->transparent ? *transparent : opaque).push_back(std::move(item));
+  }
+}
+
+}  // namespace
+
+CameraView Renderer::BuildView(const Camera& camera, const FrameLighting& lighting, int& culled) const {
   CameraView view;
   view.view = camera.WorldToCameraMatrix();
   view.projection = camera.ProjectionMatrix();
@@ -151,32 +176,27 @@ CameraView Renderer::BuildView(const Camera& camera, int& culled) const {
   view.clear = camera.clearFlags == CameraClearFlags::SolidColor ? camera.backgroundColor : settings_.SkyColor();
   const Frustum frustum(view.projection * view.view);
   const Vector3 forward = camera.transform().Forward();
+  const bool shadows = lighting.hasSun && lighting.sunShadows != LightShadows::None;
   const auto hidden = HiddenByLod(camera);
   for (MeshRenderer* r : renderers_) {
     if (!(camera.cullingMask & Layers::Bit(r->gameObject().Layer()))) continue;
+    MeshPtr mesh = r->DrawnMesh();
+    if (!mesh || mesh->VertexCount() == 0) continue;
     if (hidden.count(r)) {
       ++culled;
       continue;
     }
-    MeshPtr mesh = r->DrawnMesh();
-    if (!mesh || mesh->VertexCount() == 0) continue;
     const Bounds bounds = r->WorldBounds();
+    const float depth = glm::dot(bounds.center - view.position, forward);
+    // Casters outside the view still throw shadows into it, out to the shadow distance.
+    if (shadows && r->shadowCastingMode == ShadowCasting::On &&
+        glm::distance(bounds.center, view.position) - glm::length(bounds.extents) < quality_.shadowDistance)
+      AppendDraws(*r, mesh, depth, view.shadowCasters, nullptr);
     if (!frustum.Intersects(bounds)) {
       ++culled;
       continue;
     }
-    const Matrix4x4& model = r->transform().LocalToWorldMatrix();
-    const float depth = glm::dot(bounds.center - view.position, forward);
-    for (int s = 0; s < mesh->SubMeshCount(); ++s) {
-      if (mesh->Triangles(s).empty()) continue;
-      std::shared_ptr<const Material> material =
-          r->sharedMaterials.empty()
-              ? nullptr
-              : r->sharedMaterials[std::min<std::size_t>(static_cast<std::size_t>(s), r->sharedMaterials.size() - 1)];
-      if (!material) material = DefaultMaterial();
-      DrawItem item{mesh, s, material, model, depth, r->shadowCastingMode == ShadowCasting::On, r->receiveShadows};
-      (material->transparent ? view.transparent : view.opaque).push_back(std::move(item));
-    }
+    AppendDraws(*r, mesh, depth, view.opaque, &view.transparent);
   }
   std::sort(view.opaque.begin(), view.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;

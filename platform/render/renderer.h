@@ -73,7 +73,7 @@ class Renderer : public WorldSystem {
   void Remove(ColorAdjustments& volume);
 
   // The view a camera would draw now, culled; what Render hands the backend.
-  CameraView BuildView(const Camera& camera, int& culled) const;
+  CameraView BuildView(const Camera& camera, const FrameLighting& lighting, int& culled) const;
   FrameLighting BuildLighting() const;
   // The quality settings with the enabled post-processing volumes applied: what the backend draws with.
   QualitySettings EffectiveQuality() const;

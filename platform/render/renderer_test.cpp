@@ -147,6 +147,27 @@ TEST_F(RendererTest, QualityReachesTheBackendAndScreenshotNeedsAPicture) {
   EXPECT_TRUE(log.Has("without a window"));
 }
 
+TEST_F(RendererTest, ShadowCastersIncludeUnseenOnesNearTheCamera) {
+  Box({0, 0, 5});
+  Box({0, 0, -5});   // behind the camera, near
+  Box({0, 0, -200});  // beyond the shadow distance
+  Box({0, 0, 8}).shadowCastingMode = ShadowCasting::Off;
+  world.Step(0.016f);
+  EXPECT_TRUE(Null().LastViews()[0].shadowCasters.empty()) << "no sun casts shadows yet";
+  auto& sun = world.CreateGameObject("Sun").AddComponent<Light>();
+  sun.shadows = LightShadows::Soft;
+  world.Step(0.016f);
+  EXPECT_EQ(Null().LastViews()[0].opaque.size(), 2u);
+  EXPECT_EQ(Null().LastViews()[0].shadowCasters.size(), 2u);
+  EXPECT_EQ(Null().LastLighting().sunShadows, LightShadows::Soft);
+  renderer.Quality().shadows = ShadowQuality::HardOnly;
+  world.Step(0.016f);
+  EXPECT_EQ(Null().LastLighting().sunShadows, LightShadows::Hard);
+  renderer.Quality().shadows = ShadowQuality::Disable;
+  world.Step(0.016f);
+  EXPECT_TRUE(Null().LastViews()[0].shadowCasters.empty());
+}
+
 TEST_F(RendererTest, EnabledPostVolumesOverrideTheQualitySwitches) {
   auto& bloom = world.CreateGameObject("BloomPp").AddComponent<Bloom>();
   bloom.intensity = 3;
