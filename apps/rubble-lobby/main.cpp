@@ -1,0 +1,70 @@
+// The lobby and relay service: rubble-lobby [--port P] [--relay-port R] [--host 127.0.0.1]
+// (HTTP on 7780 and the relay on 7781 unless told otherwise).
+#include <charconv>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "services/lobby/lobby_server.h"
+#include "services/lobby/service_log.h"
+#include "services/lobby/system_clock.h"
+
+namespace {
+
+using services::lobby::ServiceLog;
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+std::optional<int> ParsePort(std::string_view text) {
+  int port = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) return std::nullopt;
+  return port;
+}
+
+// False, with a line saying why, when the arguments are not understood.
+bool ParseArguments(int argc, char** argv, services::lobby::LobbyServerConfig& config) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view name = argv[i];
+    if (i + 1 >= argc) {
+      ServiceLog::Error("Missing value after " + std::string(name));
+      return false;
+    }
+    std::string_view value = argv[++i];
+    if (name == "--host") {
+      config.host = value;
+      continue;
+    }
+    auto port = ParsePort(value);
+    if (!port || (name != "--port" && name != "--relay-port")) {
+      ServiceLog::Error("Unknown option or bad port: " + std::string(name) + " " + std::string(value));
+      return false;
+    }
+    (name == "--port" ? config.httpPort : config.relayPort) = *port;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  services::lobby::LobbyServerConfig config;
+  if (!ParseArguments(argc, argv, config)) {
+    ServiceLog::Info("Usage: rubble-lobby [--port P] [--relay-port R] [--host 127.0.0.1]");
+    return 2;
+  }
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+  services::lobby::SystemClock clock;
+  services::lobby::LobbyServer server(config, clock);
+  if (!server.Start()) return 1;
+  while (!stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ServiceLog::Info("Stopping on signal");
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,234 @@
+// Lobby service costs on loopback: a lobby query with 1,000 live lobbies through the HTTP API, and
+// the relay's packet rate and added latency against direct ENet.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <enet/enet.h>
+#include <functional>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/base/log.h"
+#include "services/lobby/base64.h"
+#include "services/lobby/lobby_server.h"
+#include "services/lobby/manual_clock.h"
+#include "services/lobby/relay_protocol.h"
+
+namespace {
+
+using namespace services::lobby;
+using nlohmann::json;
+using Deadline = std::chrono::steady_clock::time_point;
+
+constexpr int kLiveLobbies = 1000;
+constexpr int kRoundTrips = 500;
+constexpr int kBurstPackets = 2000;
+constexpr std::size_t kPacketBytes = 64;
+
+LobbyServerConfig BenchConfig() {
+  LobbyServerConfig config;
+  config.httpPort = 0;
+  config.relayPort = 0;
+  config.limits.requestBurst = 1e9;  // the manual clock never refills buckets
+  config.limits.maxLobbiesPerPlayer = kLiveLobbies;
+  return config;
+}
+
+json Post(httplib::Client& client, const std::string& path, const std::string& token, const json& body) {
+  httplib::Headers headers;
+  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+  auto result = client.Post(path.c_str(), headers, body.dump(), "application/json");
+  return result ? json::parse(result->body, nullptr, false) : json();
+}
+
+void BM_LobbyQuery(benchmark::State& state) {
+  platform::Log::SetEcho(false);
+  ManualClock clock;
+  LobbyServer server(BenchConfig(), clock);
+  if (!server.Start()) return state.SkipWithError("the service did not start");
+  CreateLobbyRequest request;
+  request.maxPlayers = 8;
+  request.data = {{"owner", {"Host", Visibility::Public}}, {"map", {"Castle", Visibility::Public}},
+                  {"gamemode", {"Siege", Visibility::Public}}, {"code", {"K7PQ2M", Visibility::Member}}};
+  for (int i = 0; i < kLiveLobbies; ++i) {
+    request.name = "Lobby " + std::to_string(i);
+    server.Service().CreateLobby("host" + std::to_string(i % 50), request);
+  }
+  httplib::Client client("127.0.0.1", server.HttpPort());
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  std::string token = Post(client, "/v1/auth/anonymous", "", json::object()).value("token", "");
+  std::size_t listed = 0;
+  for (auto _ : state) {
+    json answer = Post(client, "/v1/lobbies/query", token, json::object());
+    listed = answer.is_object() ? answer["results"].size() : 0;
+    benchmark::DoNotOptimize(listed);
+  }
+  state.counters["lobbies"] = kLiveLobbies;
+  state.counters["listed"] = static_cast<double>(listed);
+  server.Stop();
+  platform::Log::SetEcho(true);
+}
+BENCHMARK(BM_LobbyQuery)->Unit(benchmark::kMicrosecond);
+
+// One end of an ENet link, kept serviced while it waits.
+struct End {
+  ENetHost* host = nullptr;
+  ENetPeer* peer = nullptr;
+};
+
+// Services `wait` (and `other`, so its acknowledgements flow) until `wait` receives a packet.
+bool Receive(End& wait, End& other, Deadline deadline, Bytes* out = nullptr) {
+  ENetEvent event;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (other.host) enet_host_service(other.host, &event, 0);
+    if (enet_host_service(wait.host, &event, 0) <= 0) continue;
+    if (event.type == ENET_EVENT_TYPE_CONNECT) wait.peer = event.peer;
+    if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+    if (out) out->assign(event.packet->data, event.packet->data + event.packet->dataLength);
+    enet_packet_destroy(event.packet);
+    return true;
+  }
+  return false;
+}
+
+void Send(End& from, const Bytes& frame) {
+  enet_peer_send(from.peer, 1, enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE));
+  enet_host_flush(from.host);
+}
+
+End Connect(int port, End* serverSide, Deadline deadline) {
+  End end{enet_host_create(nullptr, 1, 4, 0, 0), nullptr};
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = static_cast<enet_uint16>(port);
+  end.peer = enet_host_connect(end.host, &address, 4, 0);
+  ENetEvent event;
+  bool connected = false;
+  while (!connected && std::chrono::steady_clock::now() < deadline) {
+    if (serverSide && enet_host_service(serverSide->host, &event, 0) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+      serverSide->peer = event.peer;
+    }
+    connected = enet_host_service(end.host, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+  }
+  return end;
+}
+
+// How one path carries a frame each way: near is the client, far the host.
+struct Path {
+  End near;
+  End far;
+  std::function<Bytes(const Bytes&)> nearFrame;  // what near sends for a payload
+  std::function<Bytes(const Bytes&)> farFrame;   // what far sends back for a payload
+};
+
+struct PathCost {
+  double roundTripMicros = 0;
+  double packetsPerSecond = 0;
+};
+
+PathCost Measure(Path& path, Deadline deadline) {
+  Bytes payload(kPacketBytes, 0x5a);
+  Bytes toFar = path.nearFrame(payload);
+  Bytes toNear = path.farFrame(payload);
+  auto start = std::chrono::steady_clock::now();
+  int done = 0;
+  for (; done < kRoundTrips; ++done) {
+    Send(path.near, toFar);
+    if (!Receive(path.far, path.near, deadline)) break;
+    Send(path.far, toNear);
+    if (!Receive(path.near, path.far, deadline)) break;
+  }
+  auto middle = std::chrono::steady_clock::now();
+  int received = 0;
+  for (int i = 0; i < kBurstPackets; ++i) enet_peer_send(path.near.peer, 1, enet_packet_create(toFar.data(), toFar.size(), ENET_PACKET_FLAG_RELIABLE));
+  enet_host_flush(path.near.host);
+  while (received < kBurstPackets && Receive(path.far, path.near, deadline)) ++received;
+  auto end = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double, std::micro>(middle - start).count() / std::max(done, 1),
+          received / std::max(std::chrono::duration<double>(end - middle).count(), 1e-9)};
+}
+
+BindRequest BindOf(const json& allocation, bool withHost) {
+  auto bytes = [&](const char* key) { return Base64Decode(allocation.value(key, "")).value_or(Bytes{}); };
+  return {bytes("allocationIdBytes"), bytes("key"), withHost ? bytes("hostConnectionData") : Bytes{}};
+}
+
+// Connects a host and a client through the relay of `server`; false when a step failed.
+bool RelayPath(LobbyServer& server, Path& path, Deadline deadline) {
+  httplib::Client client("127.0.0.1", server.HttpPort());
+  std::string hostToken = Post(client, "/v1/auth/anonymous", "", json::object()).value("token", "");
+  std::string clientToken = Post(client, "/v1/auth/anonymous", "", json::object()).value("token", "");
+  json allocation = Post(client, "/v1/relay/allocations", hostToken, {{"maxConnections", 1}});
+  std::string code = Post(client, "/v1/relay/allocations/" + allocation.value("allocationId", "") + "/joincode",
+                          hostToken, json::object()).value("joinCode", "");
+  json joined = Post(client, "/v1/relay/join", clientToken, {{"joinCode", code}});
+  path.far = Connect(server.RelayPort(), nullptr, deadline);
+  Send(path.far, RelayProtocol::Bind(BindOf(allocation, false)));
+  End none;
+  if (!Receive(path.far, none, deadline)) return false;
+  path.near = Connect(server.RelayPort(), nullptr, deadline);
+  Send(path.near, RelayProtocol::Bind(BindOf(joined, true)));
+  Bytes accepted;
+  if (!Receive(path.near, none, deadline, &accepted) || !Receive(path.far, none, deadline)) return false;
+  std::uint32_t clientId = RelayProtocol::ReadBindAccepted(accepted).value_or(0);
+  path.nearFrame = [](const Bytes& p) { return RelayProtocol::ClientData(p); };
+  path.farFrame = [clientId](const Bytes& p) { return RelayProtocol::Naming(RelayMessage::Data, clientId, p); };
+  return true;
+}
+
+Path DirectPath(Deadline deadline) {
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  Path path;
+  path.far.host = enet_host_create(&address, 1, 4, 0, 0);
+  ENetAddress bound{};
+  enet_socket_get_address(path.far.host->socket, &bound);
+  path.near = Connect(bound.port, &path.far, deadline);
+  path.nearFrame = [](const Bytes& p) { return p; };
+  path.farFrame = [](const Bytes& p) { return p; };
+  return path;
+}
+
+void Destroy(Path& path) {
+  for (End* end : {&path.near, &path.far}) {
+    if (end->peer) enet_peer_disconnect_now(end->peer, 0);
+    if (end->host) enet_host_destroy(end->host);
+  }
+}
+
+// One run measures both paths, so the counters compare like with like.
+void BM_RelayForward(benchmark::State& state) {
+  platform::Log::SetEcho(false);
+  enet_initialize();
+  ManualClock clock;
+  LobbyServer server(BenchConfig(), clock);
+  if (!server.Start()) return state.SkipWithError("the service did not start");
+  PathCost direct, relayed;
+  for (auto _ : state) {
+    Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    Path directPath = DirectPath(deadline);
+    Path relayPath;
+    bool ok = RelayPath(server, relayPath, deadline);
+    if (ok) {
+      direct = Measure(directPath, deadline);
+      relayed = Measure(relayPath, deadline);
+    }
+    Destroy(directPath);
+    Destroy(relayPath);
+    if (!ok) state.SkipWithError("the relay path could not be set up");
+  }
+  state.counters["direct_rtt_us"] = direct.roundTripMicros;
+  state.counters["relay_rtt_us"] = relayed.roundTripMicros;
+  state.counters["added_us_per_hop"] = (relayed.roundTripMicros - direct.roundTripMicros) / 2;
+  state.counters["direct_pps"] = direct.packetsPerSecond;
+  state.counters["relay_pps"] = relayed.packetsPerSecond;
+  state.counters["relay_pps_ratio"] = relayed.packetsPerSecond / std::max(direct.packetsPerSecond, 1.0);
+  server.Stop();
+  platform::Log::SetEcho(true);
+}
+BENCHMARK(BM_RelayForward)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

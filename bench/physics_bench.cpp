@@ -1,0 +1,125 @@
+// Ray casts against a structure's wall mesh, through our physics and through Bullet directly (the
+// ratio is the layer's overhead), and rebuilding a wall's mesh collider.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/object/world.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/physics/physics_world.h"
+
+namespace platform {
+namespace {
+
+constexpr int kRays = 10000;
+constexpr int kWallColumns = 50;
+
+struct WallMesh {
+  std::vector<Vector3> vertices;
+  std::vector<std::uint32_t> indices;
+};
+
+// Plates of 1 x 1 x 0.2 m side by side in the XY plane, 8 corners and 12 triangles each.
+WallMesh MakeWall(int plates) {
+  WallMesh mesh;
+  static constexpr int kFaces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
+                                        {3, 2, 6}, {3, 6, 7}, {0, 3, 7}, {0, 7, 4}, {1, 5, 6}, {1, 6, 2}};
+  for (int p = 0; p < plates; ++p) {
+    const Vector3 lo(static_cast<float>(p % kWallColumns), static_cast<float>(p / kWallColumns), 0.0f);
+    const Vector3 hi = lo + Vector3(1, 1, 0.2f);
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    for (int c = 0; c < 8; ++c) {
+      const bool x = c == 1 || c == 2 || c == 5 || c == 6, y = c == 2 || c == 3 || c == 6 || c == 7, z = c >= 4;
+      mesh.vertices.emplace_back(x ? hi.x : lo.x, y ? hi.y : lo.y, z ? hi.z : lo.z);
+    }
+    for (const auto& face : kFaces) {
+      for (int corner : face) mesh.indices.push_back(base + static_cast<std::uint32_t>(corner));
+    }
+  }
+  return mesh;
+}
+
+struct Ray {
+  Vector3 from, to;
+};
+
+// Rays from in front of the wall to points behind it, most through a plate, some past its edge.
+std::vector<Ray> MakeRays(int plates) {
+  std::mt19937 random(7);
+  const float height = static_cast<float>((plates + kWallColumns - 1) / kWallColumns);
+  std::uniform_real_distribution<float> x(-2.0f, kWallColumns + 2.0f), y(-2.0f, height + 2.0f);
+  std::vector<Ray> rays;
+  for (int i = 0; i < kRays; ++i) rays.push_back({{x(random), y(random), -10}, {x(random), y(random), 10}});
+  return rays;
+}
+
+void BM_RaycastPlatform(benchmark::State& state) {
+  World world("bench");
+  const WallMesh wall = MakeWall(2000);
+  world.CreateGameObject("wall").AddComponent<MeshCollider>().SetMesh(wall.vertices, wall.indices);
+  PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
+  const std::vector<Ray> rays = MakeRays(2000);
+  int hits = 0;
+  for (auto _ : state) {
+    for (const Ray& ray : rays) {
+      const Vector3 d = ray.to - ray.from;
+      hits += physics.Raycast(ray.from, d, Magnitude(d)).has_value();
+    }
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * kRays);
+}
+BENCHMARK(BM_RaycastPlatform)->Unit(benchmark::kMillisecond);
+
+void BM_RaycastBullet(benchmark::State& state) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics(&dispatcher, &broadphase, &solver, &configuration);
+  WallMesh wall = MakeWall(2000);
+  btTriangleIndexVertexArray mesh(static_cast<int>(wall.indices.size() / 3), reinterpret_cast<int*>(wall.indices.data()),
+                                  3 * sizeof(std::uint32_t), static_cast<int>(wall.vertices.size()),
+                                  &wall.vertices[0].x, sizeof(Vector3));
+  btBvhTriangleMeshShape shape(&mesh, true);
+  btCollisionObject object;
+  object.setCollisionShape(&shape);
+  dynamics.addCollisionObject(&object);
+  const std::vector<Ray> rays = MakeRays(2000);
+  int hits = 0;
+  for (auto _ : state) {
+    for (const Ray& ray : rays) {
+      const btVector3 from(ray.from.x, ray.from.y, ray.from.z), to(ray.to.x, ray.to.y, ray.to.z);
+      btCollisionWorld::ClosestRayResultCallback callback(from, to);
+      dynamics.rayTest(from, to, callback);
+      hits += callback.hasHit();
+    }
+  }
+  dynamics.removeCollisionObject(&object);
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations() * kRays);
+}
+BENCHMARK(BM_RaycastBullet)->Unit(benchmark::kMillisecond);
+
+void BM_MeshColliderRebuild(benchmark::State& state) {
+  World world("bench");
+  const WallMesh wall = MakeWall(static_cast<int>(state.range(0)));
+  auto& collider = world.CreateGameObject("wall").AddComponent<MeshCollider>();
+  PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Vector3> vertices = wall.vertices;
+    std::vector<std::uint32_t> indices = wall.indices;
+    state.ResumeTiming();
+    collider.SetMesh(std::move(vertices), std::move(indices));
+    physics.SyncTransforms();
+  }
+}
+BENCHMARK(BM_MeshColliderRebuild)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,25 @@
+// A Bullet shape with whatever it is made from (mesh arrays, an unscaled inner shape), owned together.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace platform {
+
+struct BuiltShape {
+  std::unique_ptr<btStridingMeshInterface> mesh;
+  std::vector<std::unique_ptr<btCollisionShape>> parts;  // inner shapes first, the shape itself last
+
+  btCollisionShape* Shape() const { return parts.empty() ? nullptr : parts.back().get(); }
+  template <class T, class... Args>
+  T* Add(Args&&... args) {
+    auto shape = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = shape.get();
+    parts.push_back(std::move(shape));
+    return raw;
+  }
+};
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include "platform/physics/mesh_collider.h"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include "platform/base/log.h"
+#include "platform/physics/built_shape.h"
+#include "platform/physics/bullet_math.h"
+
+namespace platform {
+
+void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices) {
+  const bool whole = indices.size() % 3 == 0;
+  const bool inRange =
+      std::all_of(indices.begin(), indices.end(), [&](std::uint32_t i) { return i < vertices.size(); });
+  if (!whole || !inRange) {
+    Log::Error(whole ? "MeshCollider: an index points past the vertices; the mesh is left empty"
+                     : "MeshCollider: the index count is not a multiple of three; the mesh is left empty",
+               Name());
+    vertices.clear();
+    indices.clear();
+  }
+  vertices_ = std::move(vertices);
+  indices_ = std::move(indices);
+  // The version is part of the shape key, a float: keep it exact.
+  meshVersion_ = (meshVersion_ + 1) % (1u << 24);
+}
+
+void MeshCollider::BuildShape(BuiltShape& out, Vector3 scale) const {
+  if (indices_.empty()) return;
+  if (convex) {
+    auto* hull = out.Add<btConvexHullShape>();
+    for (Vector3 v : vertices_) hull->addPoint(ToBt(v * scale), false);
+    hull->recalcLocalAabb();
+    return;
+  }
+  btIndexedMesh part;
+  part.m_numTriangles = static_cast<int>(indices_.size() / 3);
+  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices_.data());
+  part.m_triangleIndexStride = 3 * sizeof(std::uint32_t);
+  part.m_numVertices = static_cast<int>(vertices_.size());
+  part.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices_.data());
+  part.m_vertexStride = sizeof(Vector3);
+  part.m_indexType = PHY_INTEGER;
+  part.m_vertexType = PHY_FLOAT;
+  auto mesh = std::make_unique<btTriangleIndexVertexArray>();
+  mesh->addIndexedMesh(part, PHY_INTEGER);
+  auto* shape = out.Add<btBvhTriangleMeshShape>(mesh.get(), true);
+  out.mesh = std::move(mesh);
+  if (scale != Vector3(1)) out.Add<btScaledBvhTriangleMeshShape>(shape, ToBt(scale));
+}
+
+}  // namespace platform

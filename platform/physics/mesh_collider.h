@@ -1,0 +1,33 @@
+// A collider from a triangle list. Concave meshes suit static colliders (and kinematic bodies);
+// `convex` wraps the vertices in their hull, which moving bodies need. Setting the mesh again
+// rebuilds the shape at the next physics step or query.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/collider.h"
+
+namespace platform {
+
+class MeshCollider : public Collider {
+ public:
+  bool convex = false;
+
+  // Indices come in threes; out-of-range indices or a count that is not a multiple of three
+  // make the mesh empty, with a log line.
+  void SetMesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices);
+  const std::vector<Vector3>& Vertices() const { return vertices_; }
+  const std::vector<std::uint32_t>& Indices() const { return indices_; }
+
+  ShapeKey Key() const override { return {static_cast<float>(meshVersion_), convex ? 1.0f : 0.0f, 0, 0, 0, 0}; }
+  void BuildShape(BuiltShape& out, Vector3 scale) const override;
+  Vector3 Offset(Vector3) const override { return Vector3(0); }
+
+ private:
+  std::vector<Vector3> vertices_;
+  std::vector<std::uint32_t> indices_;
+  std::uint32_t meshVersion_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// The whole service in one object: the HTTP API and the relay, each on its own thread, over one
+// in-memory store. The executable, the tests and the benchmarks all run it this way.
+#pragma once
+
+#include <atomic>
+#include <httplib.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/lobby/lobby_http_api.h"
+#include "services/lobby/lobby_service.h"
+#include "services/lobby/memory_lobby_store.h"
+#include "services/lobby/relay_server.h"
+
+namespace services::lobby {
+
+struct LobbyServerConfig {
+  std::string host = "127.0.0.1";
+  int httpPort = 7780;  // 0 picks a free port
+  int relayPort = 7781;  // 0 picks a free port
+  LobbyLimits limits;
+  std::vector<std::string> environments{"production"};
+};
+
+class LobbyServer {
+ public:
+  LobbyServer(LobbyServerConfig config, const Clock& clock);
+  ~LobbyServer();
+  LobbyServer(const LobbyServer&) = delete;
+  LobbyServer& operator=(const LobbyServer&) = delete;
+
+  // False, with an error line, when a port cannot be bound.
+  bool Start();
+  void Stop();
+
+  int HttpPort() const { return httpPort_; }
+  int RelayPort() const { return relay_.Port(); }
+  LobbyService& Service() { return service_; }
+
+ private:
+  void WaitUntilListening();
+  void RunRelay();
+
+  LobbyServerConfig config_;
+  MemoryLobbyStore store_;
+  LobbyService service_;
+  LobbyHttpApi api_;
+  httplib::Server http_;
+  RelayServer relay_;
+  std::thread httpThread_;
+  std::thread relayThread_;
+  std::atomic<bool> running_{false};
+  int httpPort_ = 0;
+};
+
+}  // namespace services::lobby

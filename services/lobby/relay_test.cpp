@@ -1,0 +1,203 @@
+// The relay on loopback: binding with allocation and key, forwarding between a host and its
+// clients with channel and reliability kept, notices to the host, and the host leaving.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/base/log.h"
+#include "services/lobby/base64.h"
+#include "services/lobby/lobby_server.h"
+#include "services/lobby/manual_clock.h"
+#include "services/lobby/test_api.h"
+#include "services/lobby/test_relay_peer.h"
+
+namespace services::lobby {
+namespace {
+
+using nlohmann::json;
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Decoded(const json& value) { return Base64Decode(value.get<std::string>()).value_or(Bytes{}); }
+
+class RelayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Log::SetEcho(false);
+    LobbyServerConfig config;
+    config.httpPort = 0;
+    config.relayPort = 0;
+    config.limits.requestBurst = 1e6;
+    server = std::make_unique<LobbyServer>(config, clock);
+    ASSERT_TRUE(server->Start());
+    api = std::make_unique<TestApi>(server->HttpPort());
+    CreateHostAllocation();
+  }
+
+  void TearDown() override {
+    server->Stop();
+    platform::Log::SetEcho(true);
+  }
+
+  void CreateHostAllocation() {
+    SignedIn host = api->SignIn();
+    auto allocation = api->Send("POST", "/v1/relay/allocations", host.token, json{{"maxConnections", 4}});
+    ASSERT_EQ(allocation.status, 201);
+    hostBind = {Decoded(allocation.body["allocationIdBytes"]), Decoded(allocation.body["key"]), {}};
+    std::string path = "/v1/relay/allocations/" + allocation.body["allocationId"].get<std::string>() + "/joincode";
+    joinCode = api->Send("POST", path, host.token).body["joinCode"];
+  }
+
+  BindRequest JoinAllocation() {
+    SignedIn client = api->SignIn();
+    auto joined = api->Send("POST", "/v1/relay/join", client.token, json{{"joinCode", joinCode}});
+    EXPECT_EQ(joined.status, 200);
+    return {Decoded(joined.body["allocationIdBytes"]), Decoded(joined.body["key"]),
+            Decoded(joined.body["hostConnectionData"])};
+  }
+
+  // Binds a client and takes the host's connect notice for it.
+  std::uint32_t BindClient(TestRelayPeer& host, TestRelayPeer& client) {
+    auto id = client.Bind(server->RelayPort(), JoinAllocation());
+    EXPECT_TRUE(id);
+    auto notice = RelayProtocol::ReadNaming(host.Next().data);
+    EXPECT_TRUE(notice && notice->type == RelayMessage::ClientConnected && notice->clientId == id.value_or(0));
+    return id.value_or(0);
+  }
+
+  static void ExpectNotice(TestRelayPeer& host, RelayMessage type, std::uint32_t clientId) {
+    RelayEvent event = host.Next();
+    auto notice = RelayProtocol::ReadNaming(event.data);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->type, type);
+    EXPECT_EQ(notice->clientId, clientId);
+  }
+
+  static void ExpectDisconnected(TestRelayPeer& peer, RelayDisconnect reason) {
+    RelayEvent event = peer.Next();
+    while (event.kind == RelayEvent::Kind::Packet) event = peer.Next();
+    EXPECT_EQ(event.kind, RelayEvent::Kind::Disconnected);
+    EXPECT_EQ(event.disconnectData, static_cast<std::uint32_t>(reason));
+  }
+
+  ManualClock clock;
+  std::unique_ptr<LobbyServer> server;
+  std::unique_ptr<TestApi> api;
+  BindRequest hostBind;
+  std::string joinCode;
+};
+
+TEST_F(RelayTest, HostAndTwoClientsExchangePacketsBothWays) {
+  TestRelayPeer host, one, two;
+  ASSERT_EQ(host.Bind(server->RelayPort(), hostBind), 0u);
+  std::uint32_t idOne = BindClient(host, one);
+  std::uint32_t idTwo = BindClient(host, two);
+  EXPECT_NE(idOne, idTwo);
+
+  struct Case {
+    std::uint8_t channel;
+    bool reliable;
+  };
+  for (Case c : {Case{1, true}, Case{2, false}, Case{3, true}}) {
+    one.Send(RelayProtocol::ClientData(Text("from one")), c.channel, c.reliable);
+    RelayEvent atHost = host.Next();
+    auto frame = RelayProtocol::ReadNaming(atHost.data);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->type, RelayMessage::Data);
+    EXPECT_EQ(frame->clientId, idOne);
+    EXPECT_EQ(Bytes(frame->payload.begin(), frame->payload.end()), Text("from one"));
+    EXPECT_EQ(atHost.channel, c.channel);
+    EXPECT_EQ(atHost.reliable, c.reliable);
+
+    host.Send(RelayProtocol::Naming(RelayMessage::Data, idTwo, Text("to two")), c.channel, c.reliable);
+    RelayEvent atTwo = two.Next();
+    EXPECT_EQ(atTwo.data, RelayProtocol::ClientData(Text("to two")));
+    EXPECT_EQ(atTwo.channel, c.channel);
+    EXPECT_EQ(atTwo.reliable, c.reliable);
+  }
+  EXPECT_EQ(one.Next(100).kind, RelayEvent::Kind::Nothing) << "a packet for one client reaches no other";
+
+  one.Leave();
+  ExpectNotice(host, RelayMessage::ClientDisconnected, idOne);
+  host.Send(RelayProtocol::Naming(RelayMessage::Kick, idTwo), 0, true);
+  ExpectDisconnected(two, RelayDisconnect::Kicked);
+  ExpectNotice(host, RelayMessage::ClientKicked, idTwo);
+}
+
+TEST_F(RelayTest, BindsWithoutTheRightCredentialsAreRefused) {
+  TestRelayPeer host;
+  ASSERT_EQ(host.Bind(server->RelayPort(), hostBind), 0u);
+  BindRequest client = JoinAllocation();
+
+  BindRequest wrongKey = client;
+  wrongKey.key[0] ^= 0xff;
+  BindRequest wrongHost = client;
+  wrongHost.hostConnectionData[0] ^= 0xff;
+  BindRequest unknown = client;
+  unknown.allocationId[15] ^= 0xff;
+  struct Case {
+    std::string what;
+    Bytes frame;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"wrong key", RelayProtocol::Bind(wrongKey), "wrong key"},
+      {"wrong host", RelayProtocol::Bind(wrongHost), "host connection data does not match the joined allocation"},
+      {"unknown allocation", RelayProtocol::Bind(unknown), "unknown allocation"},
+      {"host bound twice", RelayProtocol::Bind(hostBind), "allocation is already bound"},
+      {"no bind first", RelayProtocol::ClientData(Text("hi")), "the first message must be a bind"},
+  };
+  for (const auto& c : cases) {
+    TestRelayPeer peer;
+    ASSERT_TRUE(peer.Connect(server->RelayPort())) << c.what;
+    peer.Send(c.frame, 0, true);
+    RelayEvent answer = peer.Next();
+    EXPECT_EQ(RelayProtocol::ReadBindRefused(answer.data), c.message) << c.what;
+    ExpectDisconnected(peer, RelayDisconnect::Refused);
+  }
+
+  TestRelayPeer rightful;
+  EXPECT_TRUE(rightful.Bind(server->RelayPort(), client)) << "refused attempts do not use the allocation up";
+}
+
+TEST_F(RelayTest, AClientCannotBindBeforeItsHost) {
+  TestRelayPeer client;
+  ASSERT_TRUE(client.Connect(server->RelayPort()));
+  client.Send(RelayProtocol::Bind(JoinAllocation()), 0, true);
+  EXPECT_EQ(RelayProtocol::ReadBindRefused(client.Next().data), "the host is not connected to the relay");
+}
+
+TEST_F(RelayTest, TheHostLeavingDisconnectsItsClients) {
+  TestRelayPeer host, one, two;
+  ASSERT_EQ(host.Bind(server->RelayPort(), hostBind), 0u);
+  BindClient(host, one);
+  BindClient(host, two);
+  host.Leave();
+  ExpectDisconnected(one, RelayDisconnect::HostLeft);
+  ExpectDisconnected(two, RelayDisconnect::HostLeft);
+
+  TestRelayPeer again;
+  ASSERT_TRUE(again.Connect(server->RelayPort()));
+  again.Send(RelayProtocol::Bind(hostBind), 0, true);
+  EXPECT_EQ(RelayProtocol::ReadBindRefused(again.Next().data), "unknown allocation")
+      << "a host's allocation ends with its connection";
+}
+
+TEST_F(RelayTest, BoundAllocationsOutliveTheBindDeadlineAndSlowBindersAreDropped) {
+  TestRelayPeer host, client, idle;
+  ASSERT_EQ(host.Bind(server->RelayPort(), hostBind), 0u);
+  std::uint32_t id = BindClient(host, client);
+  ASSERT_TRUE(idle.Connect(server->RelayPort()));
+  // The relay counts the connection once our acknowledgement reaches it.
+  EXPECT_EQ(idle.Next(100).kind, RelayEvent::Kind::Nothing);
+  clock.Advance(std::chrono::seconds(61));
+  ExpectDisconnected(idle, RelayDisconnect::BindTimeout);
+
+  client.Send(RelayProtocol::ClientData(Text("still here")), 1, true);
+  auto frame = RelayProtocol::ReadNaming(host.Next().data);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->clientId, id);
+}
+
+}  // namespace
+}  // namespace services::lobby
