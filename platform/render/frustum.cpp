@@ -15,7 +15,7 @@ bool Frustum::Intersects(const Bounds& box) const {
   for (const Vector4& p : planes_) {
     const Vector3 n(p);
     // The box corner furthest along the plane's normal.
-    if (glm::dot(n, box.center) + glm::dot(glm::abs(n), box.extents) + p.w < 0) return false;
+    if (glm::dot(n, box.center) + glm::dot(glm::abs(n), box.Extents()) + p.w < 0) return false;
   }
   return true;
 }

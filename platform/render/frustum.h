@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/base/math.h"
-#include "platform/render/bounds.h"
+#include "platform/base/bounds.h"
 
 namespace platform {
 

@@ -30,7 +30,7 @@ void LODGroup::RecalculateBounds() {
   const Vector3 scale = glm::abs(transform().LossyScale());
   const float largest = std::max({scale.x, scale.y, scale.z, 1e-6f});
   localReferencePoint = transform().InverseTransformPoint(all.center);
-  const Vector3 s = all.Size();
+  const Vector3 s = all.size;
   size = std::max({s.x, s.y, s.z}) / largest;
 }
 

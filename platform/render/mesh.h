@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
-#include "platform/render/bounds.h"
+#include "platform/base/bounds.h"
 
 namespace platform {
 

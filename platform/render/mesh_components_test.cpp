@@ -63,8 +63,8 @@ TEST(MeshRenderer, WorldBoundsFollowTheTransform) {
   o.transform().SetRotation(Euler(0, 45, 0));
   Bounds b = r.WorldBounds();
   EXPECT_NEAR(b.center.x, 10, 1e-5f);
-  EXPECT_NEAR(b.extents.y, 2, 1e-5f);
-  EXPECT_NEAR(b.extents.x, std::sqrt(2.0f), 1e-5f);
+  EXPECT_NEAR(b.Extents().y, 2, 1e-5f);
+  EXPECT_NEAR(b.Extents().x, std::sqrt(2.0f), 1e-5f);
 }
 
 TEST(RenderTypes, ContentNamesPrimitivesAndInlineMaterials) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/object/behaviour.h"
-#include "platform/render/bounds.h"
+#include "platform/base/bounds.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 

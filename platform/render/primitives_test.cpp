@@ -23,7 +23,7 @@ TEST(Primitives, SizesAndOutwardWinding) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->name, c.name);
     for (int axis = 0; axis < 3; ++axis) {
-      EXPECT_NEAR(m->GetBounds().Size()[axis], c.size[axis], 1e-4f);
+      EXPECT_NEAR(m->GetBounds().size[axis], c.size[axis], 1e-4f);
       EXPECT_NEAR(m->GetBounds().center[axis], c.centre[axis], 1e-4f);
     }
     ASSERT_EQ(m->Normals().size(), m->Vertices().size());

@@ -190,7 +190,7 @@ CameraView Renderer::BuildView(const Camera& camera, const FrameLighting& lighti
     const float depth = glm::dot(bounds.center - view.position, forward);
     // Casters outside the view still throw shadows into it, out to the shadow distance.
     if (shadows && r->shadowCastingMode == ShadowCasting::On &&
-        glm::distance(bounds.center, view.position) - glm::length(bounds.extents) < quality_.shadowDistance)
+        glm::distance(bounds.center, view.position) - glm::length(bounds.Extents()) < quality_.shadowDistance)
       AppendDraws(*r, mesh, depth, view.shadowCasters, nullptr);
     if (!frustum.Intersects(bounds)) {
       ++culled;
