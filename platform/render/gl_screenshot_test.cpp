@@ -10,6 +10,7 @@
 #include "platform/object/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/lod_group.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
@@ -61,6 +62,10 @@ struct GlScreenshot : ::testing::Test {
     ASSERT_TRUE(Renderer().UseWindow(*window));
     Solid(*world, "Ground", Primitives::Plane(), {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
     Solid(*world, "Box", Primitives::Cube(), {0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.1f, 0.1f, 1});
+    GameObject* box = world->Find("Box");
+    auto& lod = box->AddComponent<LODGroup>();
+    lod.SetLODs({{0.1f, {box->GetComponent<MeshRenderer>()}}});
+    lod.RecalculateBounds();
     sun = &world->CreateGameObject("Sun").AddComponent<Light>();
     sun->transform().SetEulerAngles({50, -30, 0});
     camera = &world->CreateGameObject("Camera").AddComponent<Camera>();
@@ -137,6 +142,9 @@ TEST_F(GlScreenshot, ClosingTheWindowFirstFallsBackToTheNullBackend) {
 }
 
 TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
+  // Fine checks on the ground, which the texture limit blurs away.
+  Material& ground = world->Find("Ground")->GetComponent<MeshRenderer>()->material();
+  ground.mainTexture = Texture::Checker(256, 64, {1, 1, 1, 1}, {0.3f, 0.3f, 0.3f, 1});
   sun->shadows = LightShadows::Hard;
   Renderer().Quality().shadows = ShadowQuality::Disable;
   const Image plain = Draw();
@@ -146,6 +154,8 @@ TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
   };
   const Case cases[] = {
       {"shadows", [](QualitySettings& q) { q.shadows = ShadowQuality::All; }},
+      {"texture limit", [](QualitySettings& q) { q.masterTextureLimit = 4; }},
+      {"LOD bias", [](QualitySettings& q) { q.lodBias = 0.1f; }},
       {"FXAA", [](QualitySettings& q) { q.antiAliasing = AntiAliasing::Fxaa; }},
       {"SMAA-like", [](QualitySettings& q) { q.antiAliasing = AntiAliasing::Smaa; }},
       {"bloom", [](QualitySettings& q) { q.bloom = true; }},

@@ -59,9 +59,10 @@ int ToButton(Uint8 sdlButton) {
 }  // namespace
 
 bool Window::HasDisplay() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (wayland && *wayland);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* v = std::getenv(name); v && *v) return true;
+  }
+  return false;
 }
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {

@@ -24,7 +24,7 @@ struct WindowOptions {
 
 class Window {
  public:
-  // Whether a display server is named in the environment, so opening a window may work.
+  // Whether a display (or an SDL video driver) is named in the environment, so opening a window may work.
   static bool HasDisplay();
   // None, with an error line, when no window or no GL 3.3 core context can be made.
   static std::unique_ptr<Window> Open(const WindowOptions& options = {});
