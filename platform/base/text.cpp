@@ -171,4 +171,18 @@ std::string_view Trim(std::string_view utf8) {
   return utf8.substr(begin, end - begin);
 }
 
+std::size_t CountCharacters(std::string_view utf8) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++count) DecodeNext(utf8, pos);
+  return count;
+}
+
+bool PopLastCharacter(std::string& utf8) {
+  if (utf8.empty()) return false;
+  std::size_t end = utf8.size() - 1;
+  while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+  utf8.erase(end);
+  return true;
+}
+
 }  // namespace platform::text

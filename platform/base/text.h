@@ -21,6 +21,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // The length `Utf8ToUtf16(utf8)` would have.
 std::size_t Utf16Length(std::string_view utf8);
 
+// The number of characters (code points; each broken piece counts as one).
+std::size_t CountCharacters(std::string_view utf8);
+// Removes the last character; false when the text was empty.
+bool PopLastCharacter(std::string& utf8);
+
 // The longest start of `utf8` of at most `maxBytes` bytes that ends on a whole character.
 std::string_view CutUtf8(std::string_view utf8, std::size_t maxBytes);
 

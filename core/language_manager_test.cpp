@@ -1,0 +1,63 @@
+#include "core/language_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "core/localized_text.h"
+#include "platform/object/world.h"
+
+namespace {
+
+TEST(LanguageManager, LooksUpRussianByLowerCaseEnglish) {
+  platform::World world;
+  LanguageManager::Language = 1;
+  struct Case {
+    const char* english;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Settings", "Настройки"},
+      {"SETTINGS", "Настройки"},
+      {"settings", "Настройки"},
+      {"Settings!", "Settings!"},             // not a key: stays English
+      {"English", "English"},                 // no key for it on purpose
+      {"Click to resupply", "Пополнить запасы"},
+      {"Сlick to resupply", "Пополнить запас"},  // Cyrillic С, lower-cased to с
+      {"LOBBY CODE:", "Код комнаты:"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LanguageManager::GetLocalizedString(c.english), c.shown) << c.english;
+  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 176u);
+}
+
+TEST(LanguageManager, EnglishReturnsEveryTextUnchanged) {
+  platform::World world;
+  EXPECT_EQ(LanguageManager::Language.Get(), 0);
+  EXPECT_EQ(LanguageManager::GetLocalizedString("settings"), "settings");
+  EXPECT_EQ(LanguageManager::GetLocalizedString("Wave"), "Wave");
+}
+
+TEST(LocalizedText, FollowsLanguageChangesAndSurvivesDestroyedTexts) {
+  platform::World world;
+  platform::GameObject& shown = world.CreateGameObject("label");
+  shown.AddComponent<platform::Text>().text = "Settings";
+  LocalizedText& localized = shown.AddComponent<LocalizedText>();
+  platform::GameObject& hidden = world.CreateGameObject("hidden");
+  hidden.AddComponent<platform::Text>().text = "Back";
+  hidden.AddComponent<LocalizedText>();
+  platform::GameObject& doomed = world.CreateGameObject("doomed");
+  doomed.AddComponent<platform::Text>().text = "Quit";
+  doomed.AddComponent<LocalizedText>();
+  hidden.SetActive(false);
+  world.Destroy(doomed);
+  world.Step(0.02f);
+
+  LanguageManager::ChangeLanguage(1);
+  EXPECT_EQ(localized.text->text, "Настройки");
+  hidden.SetActive(true);
+  EXPECT_EQ(hidden.GetComponent<platform::Text>()->text, "Назад");
+  LanguageManager::ChangeLanguage(0);
+  EXPECT_EQ(localized.text->text, "Settings");
+  EXPECT_EQ(LocalizedText::localizedTexts.Get().size(), 2u);
+}
+
+}  // namespace

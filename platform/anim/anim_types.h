@@ -1,0 +1,10 @@
+// Registers the animation components and their fields.
+#pragma once
+
+namespace platform {
+
+class TypeRegistry;
+
+void RegisterAnimTypes(TypeRegistry& registry);
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include "platform/fx/particle_system.h"
+
+#include <cmath>
+
+#include "platform/object/game_object.h"
+#include "platform/object/world.h"
+#include "platform/time/clock.h"
+
+namespace platform {
+namespace {
+
+// A frame longer than this many loops of a looping system only emits that many loops' bursts.
+constexpr int kMaxLoopsPerStep = 4;
+
+}  // namespace
+
+std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) {
+  if (!withChildren) return {this};
+  return GetComponentsInChildren<ParticleSystem>();
+}
+
+void ParticleSystem::Play(bool withChildren) {
+  for (ParticleSystem* s : Family(withChildren)) {
+    if (s->emitting_) continue;
+    s->playing_ = true;
+    s->emitting_ = true;
+    s->started_ = false;
+    s->time_ = 0;
+    s->rateCarry_ = 0;
+  }
+}
+
+void ParticleSystem::Stop(bool withChildren, bool clear) {
+  for (ParticleSystem* s : Family(withChildren)) {
+    s->emitting_ = false;
+    if (clear) s->particles_.clear();
+    s->playing_ = !s->particles_.empty();
+  }
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+  for (ParticleSystem* s : Family(withChildren)) {
+    s->particles_.clear();
+    s->playing_ = s->emitting_;
+  }
+}
+
+float ParticleSystem::Pick(Vector2 range) { return GetWorld().GetRandom().Range(range.x, range.y); }
+
+void ParticleSystem::Emit(int count) {
+  Random& random = GetWorld().GetRandom();
+  const Transform& t = transform();
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+    // A direction within the cone: tilt off forward by up to the angle, then turn about forward.
+    float tilt = random.Range(0.0f, std::max(shapeAngle, 0.0f)) * kDegToRad;
+    float turn = random.Range(0.0f, 360.0f) * kDegToRad;
+    Vector3 local{std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn), std::cos(tilt)};
+    Vector2 disc = random.InsideUnitCircle() * shapeRadius;
+    Particle p;
+    p.position = t.TransformPoint({disc.x, disc.y, 0});
+    p.velocity = t.TransformDirection(local) * Pick(startSpeed);
+    p.lifetime = std::max(Pick(startLifetime), 0.001f);
+    p.startSize = p.size = Pick(startSize);
+    p.color = startColor;
+    particles_.push_back(p);
+  }
+  if (!particles_.empty()) playing_ = true;
+}
+
+void ParticleSystem::EmitFor(float from, float to) {
+  if (!emitting_) return;
+  float span = to - from;
+  rateCarry_ += std::max(rateOverTime, 0.0f) * span;
+  int steady = static_cast<int>(std::floor(rateCarry_));
+  rateCarry_ -= static_cast<float>(steady);
+  int burst = 0;
+  const float length = std::max(duration, 0.001f);
+  const int firstLoop = static_cast<int>(std::floor(from / length));
+  const int lastLoop = looping ? std::min(static_cast<int>(std::floor(to / length)), firstLoop + kMaxLoopsPerStep) : 0;
+  for (int loop = firstLoop; loop <= lastLoop; ++loop) {
+    for (const ParticleBurst& b : bursts) {
+      float at = static_cast<float>(loop) * length + b.time;
+      bool after = started_ ? at > from : at >= from;
+      if (after && at <= to && (looping || b.time <= length)) burst += std::max(b.count, 0);
+    }
+  }
+  Emit(steady + burst);
+}
+
+void ParticleSystem::Age(float seconds) {
+  const Vector3 gravity{0, kGravity * gravityModifier, 0};
+  for (std::size_t i = 0; i < particles_.size();) {
+    Particle& p = particles_[i];
+    p.age += seconds;
+    if (p.age >= p.lifetime) {
+      p = particles_.back();
+      particles_.pop_back();
+      continue;
+    }
+    p.velocity += gravity * seconds;
+    p.position += p.velocity * seconds;
+    float life = p.age / p.lifetime;
+    Color over = LerpColor(colorOverLifetimeStart, colorOverLifetimeEnd, life);
+    p.color = {startColor.r * over.r, startColor.g * over.g, startColor.b * over.b, startColor.a * over.a};
+    p.size = p.startSize * Lerp(1.0f, sizeOverLifetimeEnd, life);
+    ++i;
+  }
+}
+
+void ParticleSystem::Simulate(float seconds) {
+  if (!playing_ || !(seconds >= 0)) return;
+  Age(seconds);
+  float from = time_;
+  time_ += seconds;
+  if (!looping && time_ >= duration) {
+    EmitFor(from, std::min(time_, duration));
+    emitting_ = false;
+  } else {
+    EmitFor(from, time_);
+  }
+  started_ = true;
+  if (looping && duration > 0 && time_ >= duration * kMaxLoopsPerStep) time_ = std::fmod(time_, duration);
+  playing_ = emitting_ || !particles_.empty();
+}
+
+void ParticleSystem::OnEnable() {
+  if (playOnAwake) Play(false);
+}
+
+void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }
+
+}  // namespace platform

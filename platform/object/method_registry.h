@@ -1,0 +1,54 @@
+// Methods of components callable by name, for wiring written in content: a button's click calls,
+// an animation state's events. Each method is registered once, like a component's fields:
+//
+//   MethodRegistry::Instance().Add("OnReloadFinished", &WeaponRig::OnReloadFinished);
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/object/game_object.h"
+
+namespace platform {
+
+class MethodRegistry {
+ public:
+  static MethodRegistry& Instance() {
+    static MethodRegistry registry;
+    return registry;
+  }
+
+  template <class T>
+  void Add(const std::string& name, void (T::*method)()) {
+    static_assert(std::is_base_of_v<Component, T>);
+    callers_[name].push_back([method](Component& c) {
+      T* target = dynamic_cast<T*>(&c);
+      if (target) (target->*method)();
+      return target != nullptr;
+    });
+  }
+
+  // Calls the named method on every component of the object that has it, as content wiring
+  // expects whatever the component's enabled flag; returns how many were called.
+  int Invoke(GameObject& target, std::string_view name) const {
+    auto it = callers_.find(std::string(name));
+    if (it == callers_.end()) return 0;
+    int called = 0;
+    // A method may add components; walk a snapshot.
+    std::vector<Component*> components;
+    for (const auto& c : target.Components()) components.push_back(c.get());
+    for (Component* c : components) {
+      if (c->IsBeingDestroyed()) continue;
+      for (const auto& call : it->second) called += call(*c) ? 1 : 0;
+    }
+    return called;
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<std::function<bool(Component&)>>> callers_;
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// The UI of one world: its canvases, the screen they cover, layout, pointer routing at the start
+// of each frame, and the focused text field.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/object/ref.h"
+#include "platform/object/world_system.h"
+#include "platform/ui/canvas_snapshot.h"
+#include "platform/ui/pointer_router.h"
+#include "platform/ui/pointer_source.h"
+
+struct ImDrawData;
+
+namespace platform {
+
+class Canvas;
+class UiPainter;
+class Graphic;
+class InputField;
+class LayoutGroup;
+
+enum class EditKey { Backspace, Submit };
+
+class UiSystem : public WorldSystem {
+ public:
+  explicit UiSystem(World& world);
+  ~UiSystem() override;
+
+  // After the input system has read the devices.
+  int Order() const override { return 100; }
+  void FrameBegin() override;
+
+  Vector2 ScreenSize() const { return screenSize_; }
+  void SetScreenSize(Vector2 pixels);
+  // Not owned; it must outlive its use here, or be cleared with nullptr.
+  void SetPointerSource(PointerSource* source);
+
+  void UpdateLayout();
+  // Root canvases from the bottom of the drawing order to the top.
+  std::vector<Canvas*> RootCanvases() const;
+  // The topmost raycast target under a screen point as things are now, or none. Pointers are
+  // routed against the layout taken at the start of the frame.
+  GameObject* Raycast(Vector2 screen) const;
+  bool IsPointerOverWidget(int pointerId) const { return router_.IsPointerOverWidget(pointerId); }
+
+  // Lays out and draws every canvas for the renderer; the painter is made on first use.
+  const ImDrawData& BuildDrawData();
+  UiPainter& Painter();
+
+  InputField* Focused() const;
+  void SetFocus(InputField* field);
+  // Keyboard text for the focused field.
+  void TypeText(std::string_view utf8);
+  void PressEditKey(EditKey key);
+
+  void AddCanvas(Canvas& canvas);
+  void RemoveCanvas(Canvas& canvas);
+  void AddLayoutGroup(LayoutGroup& group);
+  void RemoveLayoutGroup(LayoutGroup& group);
+
+ private:
+  void OnPress(GameObject* hit);
+
+  Vector2 screenSize_{1280, 720};
+  PointerSource* source_ = nullptr;
+  std::vector<Ref<Canvas>> canvases_;  // in the order they were enabled
+  std::vector<Ref<LayoutGroup>> layoutGroups_;
+  CanvasSnapshot frame_;
+  Ref<InputField> focused_;
+  PointerRouter router_;
+  std::unique_ptr<UiPainter> painter_;
+};
+
+}  // namespace platform
