@@ -38,8 +38,8 @@ std::unique_ptr<GlBackend> GlBackend::Create(Window& window) {
   }
   Programs programs{GlProgram::Build(gl_shaders::kLitVertex, gl_shaders::kLitFragment),
                     GlProgram::Build(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment),
-                    GlProgram::Build(gl_shaders::kPostVertex, gl_shaders::kPostFragment)};
-  if (!programs.lit || !programs.depth || !programs.post) return nullptr;
+                    GlProgram::Build(gl_shaders::kPostVertex, gl_shaders::kPostFragment), GlOverlay::Create()};
+  if (!programs.lit || !programs.depth || !programs.post || !programs.overlay) return nullptr;
   Log::Info(std::string("Rendering with OpenGL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return std::unique_ptr<GlBackend>(new GlBackend(window, std::move(programs)));
 }
@@ -49,6 +49,7 @@ GlBackend::GlBackend(Window& window, Programs programs)
       program_(std::move(programs.lit)),
       depthProgram_(std::move(programs.depth)),
       postProgram_(std::move(programs.post)),
+      overlay_(std::move(programs.overlay)),
       white_(std::make_shared<Texture>(1, 1)) {
   glGenVertexArrays(1, &emptyVao_);
 }
@@ -70,6 +71,7 @@ void GlBackend::BeginFrame(int width, int height, const QualitySettings& quality
   height_ = height;
   quality_ = quality;
   uploads_ = 0;
+  postDone_ = false;
   post_ = quality.antiAliasing != AntiAliasing::None || quality.bloom || quality.colorAdjustments;
   BindSceneTarget();
   const Color c = window_.ClearColor();
@@ -284,8 +286,15 @@ void GlBackend::DrawPost() {
   glBindVertexArray(0);
 }
 
+void GlBackend::DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) {
+  // The UI goes over the finished picture, untouched by post effects.
+  if (post_ && !postDone_) DrawPost();
+  postDone_ = true;
+  overlay_->Draw(data, fonts, width_, height_);
+}
+
 void GlBackend::EndFrame() {
-  if (post_) DrawPost();
+  if (post_ && !postDone_) DrawPost();
   Collect();
 }
 
@@ -311,7 +320,7 @@ void GlBackend::Collect() {
   }
 }
 
-bool GlBackend::ReadPixels(Image& out) {
+bool GlBackend::ReadPixels(Picture& out) {
   window_.MakeCurrent();
   out.width = width_;
   out.height = height_;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/gl_overlay.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_target.h"
 #include "platform/render/render_backend.h"
@@ -27,8 +28,9 @@ class GlBackend : public RenderBackend {
 
   void BeginFrame(int width, int height, const QualitySettings& quality) override;
   void DrawView(const CameraView& view, const FrameLighting& lighting) override;
+  void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) override;
   void EndFrame() override;
-  bool ReadPixels(Image& out) override;
+  bool ReadPixels(Picture& out) override;
   std::size_t GpuMemoryBytes() const override;
   int MeshUploads() const override { return uploads_; }
 
@@ -50,6 +52,7 @@ class GlBackend : public RenderBackend {
 
   struct Programs {
     std::unique_ptr<GlProgram> lit, depth, post;
+    std::unique_ptr<GlOverlay> overlay;
   };
   explicit GlBackend(Window& window, Programs programs);
   // Where the scene is drawn: the offscreen target when a post pass follows, else the window.
@@ -68,10 +71,12 @@ class GlBackend : public RenderBackend {
   std::unique_ptr<GlProgram> program_;
   std::unique_ptr<GlProgram> depthProgram_;
   std::unique_ptr<GlProgram> postProgram_;
+  std::unique_ptr<GlOverlay> overlay_;
   GlTarget scene_{GlTarget::Kind::ColorAndDepth};
   GlTarget shadow_{GlTarget::Kind::DepthOnly};
   unsigned emptyVao_ = 0;
   bool post_ = false;
+  bool postDone_ = false;
   int uploads_ = 0;
   std::shared_ptr<Texture> white_;
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;

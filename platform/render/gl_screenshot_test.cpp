@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include <imgui.h>
 #include <stb_image.h>
 
 #include "platform/object/content.h"
@@ -17,6 +18,9 @@
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "platform/ui/ui_painter.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/ui_types.h"
 
 namespace platform {
 namespace {
@@ -25,7 +29,7 @@ struct Rgb {
   int r, g, b;
 };
 
-Rgb PixelAt(const Image& image, int x, int y) {
+Rgb PixelAt(const Picture& image, int x, int y) {
   x = std::clamp(x, 0, image.width - 1);
   y = std::clamp(y, 0, image.height - 1);
   const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
@@ -33,7 +37,7 @@ Rgb PixelAt(const Image& image, int x, int y) {
 }
 
 // The picture pixel (rows from the top) where a world point appears.
-Rgb Seen(const Image& image, const Camera& camera, Vector3 world) {
+Rgb Seen(const Picture& image, const Camera& camera, Vector3 world) {
   Vector3 s = camera.WorldToScreenPoint(world);
   return PixelAt(image, static_cast<int>(s.x), image.height - 1 - static_cast<int>(s.y));
 }
@@ -77,7 +81,7 @@ struct GlScreenshot : ::testing::Test {
     window.reset();
   }
   platform::Renderer& Renderer() { return world->GetSystem<platform::Renderer>(); }
-  Image Draw() {
+  Picture Draw() {
     world->StepFrames(2);
     return Renderer().ReadScreen();
   }
@@ -87,7 +91,7 @@ TEST_F(GlScreenshot, LitRedBoxOnAGreyPlane) {
   world->StepFrames(2);
   const auto file = std::filesystem::temp_directory_path() / "rubble_render_test.png";
   ASSERT_TRUE(Renderer().CaptureScreenshot(file));
-  Image image = Renderer().ReadScreen();
+  Picture image = Renderer().ReadScreen();
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 240);
 
@@ -135,7 +139,7 @@ TEST_F(GlScreenshot, MeshesAreUploadedOnlyWhenTheyChange) {
 TEST_F(GlScreenshot, ClosingTheWindowFirstFallsBackToTheNullBackend) {
   world->Step(1.0f / 60.0f);
   window.reset();
-  EXPECT_FALSE(Renderer().HasPicture());
+  EXPECT_FALSE(Renderer().HasWindow());
   world->Step(1.0f / 60.0f);
   EXPECT_EQ(Renderer().Stats().drawCalls, 2);
   EXPECT_TRUE(Renderer().ReadScreen().pixels.empty());
@@ -147,7 +151,7 @@ TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
   ground.mainTexture = Texture::Checker(256, 64, {1, 1, 1, 1}, {0.3f, 0.3f, 0.3f, 1});
   sun->shadows = LightShadows::Hard;
   Renderer().Quality().shadows = ShadowQuality::Disable;
-  const Image plain = Draw();
+  const Picture plain = Draw();
   struct Case {
     const char* name;
     void (*apply)(QualitySettings&);
@@ -168,7 +172,7 @@ TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
     q.shadows = ShadowQuality::Disable;
     c.apply(q);
     Renderer().Quality() = q;
-    const Image changed = Draw();
+    const Picture changed = Draw();
     ASSERT_EQ(changed.pixels.size(), plain.pixels.size());
     EXPECT_NE(changed.pixels, plain.pixels);
   }
@@ -185,6 +189,52 @@ TEST_F(GlScreenshot, EveryQualitySettingChangesThePicture) {
   EXPECT_NEAR(grey.r, grey.g, 3);
 }
 
+TEST_F(GlScreenshot, TheOverlayIsDrawnOverThePostEffects) {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(320, 240);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ImGui::NewFrame();
+  ImGui::GetForegroundDrawList()->AddRectFilled({10, 10}, {110, 60}, IM_COL32(0, 255, 0, 255));
+  ImGui::GetForegroundDrawList()->AddRectFilled({10, 200}, {110, 230}, IM_COL32(255, 255, 255, 255), 0, 0);
+  ImGui::Render();
+  Renderer().SetOverlay([] { return ImGui::GetDrawData(); }, io.Fonts);
+  Renderer().Quality().bloom = true;
+  Renderer().Quality().colorAdjustments = true;
+  Renderer().Quality().saturation = -100;
+  const Picture image = Draw();
+  const Rgb green = PixelAt(image, 60, 35);
+  EXPECT_EQ(green.r, 0);
+  EXPECT_EQ(green.g, 255) << "the overlay is missing, upside down, or passed through the post effects";
+  const Rgb below = PixelAt(image, 60, 215);
+  EXPECT_EQ(below.b, 255);
+  // Outside the overlay the scene is still there, desaturated.
+  const Rgb box = Seen(image, *camera, {0, 0.5f, -0.5f});
+  EXPECT_NEAR(box.r, box.g, 3);
+  world.reset();
+  ImGui::DestroyContext(context);
+}
+
+TEST_F(GlScreenshot, TheUiTestSceneDrawsOverTheScene) {
+  RegisterUiTypes(TypeRegistry::Instance());
+  ASSERT_TRUE(Content::LoadScene(*world, {-1, "UiTest"}));
+  UiSystem& ui = world->GetSystem<UiSystem>();
+  ui.SetScreenSize({320, 240});
+  Renderer().SetOverlay([&ui] { return &ui.BuildDrawData(); }, &UiPainter::FontAtlas());
+  const Picture plain = [&] {
+    Renderer().SetOverlay(nullptr, nullptr);
+    return Draw();
+  }();
+  Renderer().SetOverlay([&ui] { return &ui.BuildDrawData(); }, &UiPainter::FontAtlas());
+  const Picture withUi = Draw();
+  ASSERT_TRUE(Renderer().CaptureScreenshot(std::filesystem::temp_directory_path() / "rubble_render_ui.png"));
+  int changed = 0;
+  for (std::size_t i = 0; i < withUi.pixels.size(); i += 4) changed += withUi.pixels[i] != plain.pixels[i];
+  EXPECT_GT(changed, 1000) << "the UI is not drawn";
+}
+
 TEST_F(GlScreenshot, TheRenderTestSceneDrawsItsObjects) {
   RegisterRenderTypes(TypeRegistry::Instance());
   ASSERT_TRUE(Content::LoadScene(*world, {-1, "RenderTest"}));
@@ -193,7 +243,7 @@ TEST_F(GlScreenshot, TheRenderTestSceneDrawsItsObjects) {
   const auto file = std::filesystem::temp_directory_path() / "rubble_render_scene.png";
   ASSERT_TRUE(Renderer().CaptureScreenshot(file));
   World::Scope scope(*world);
-  const Image image = Renderer().ReadScreen();
+  const Picture image = Renderer().ReadScreen();
   const Rgb box = Seen(image, *Camera::Main(), {0, 0.5f, -0.5f});
   EXPECT_GT(box.r, 2 * box.g);
 }

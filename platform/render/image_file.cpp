@@ -6,7 +6,7 @@
 
 namespace platform {
 
-bool WritePng(const std::filesystem::path& file, const Image& image) {
+bool WritePng(const std::filesystem::path& file, const Picture& image) {
   const std::size_t expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
   if (image.width <= 0 || image.height <= 0 || image.pixels.size() != expected) {
     Log::Error("Picture " + file.string() + " not written: the image is empty or malformed");

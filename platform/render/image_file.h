@@ -8,6 +8,6 @@
 namespace platform {
 
 // False, with an error line, when the image is empty or the file cannot be written.
-bool WritePng(const std::filesystem::path& file, const Image& image);
+bool WritePng(const std::filesystem::path& file, const Picture& image);
 
 }  // namespace platform

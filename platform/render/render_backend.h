@@ -12,6 +12,9 @@
 #include "platform/render/mesh.h"
 #include "platform/render/quality_settings.h"
 
+struct ImDrawData;
+struct ImFontAtlas;
+
 namespace platform {
 
 struct DrawItem {
@@ -57,7 +60,7 @@ struct CameraView {
 };
 
 // An RGBA picture read back from the screen, rows from the top.
-struct Image {
+struct Picture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> pixels;
@@ -68,9 +71,12 @@ class RenderBackend {
   virtual ~RenderBackend() = default;
   virtual void BeginFrame(int width, int height, const QualitySettings& quality) = 0;
   virtual void DrawView(const CameraView& view, const FrameLighting& lighting) = 0;
+  // Screen-space draw lists over the finished picture (the UI), after post effects. The font
+  // atlas is uploaded on first use and its texture id set.
+  virtual void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) = 0;
   virtual void EndFrame() = 0;
   // False when the backend has no picture (null).
-  virtual bool ReadPixels(Image& out) = 0;
+  virtual bool ReadPixels(Picture& out) = 0;
   virtual std::size_t GpuMemoryBytes() const = 0;
   // Meshes sent to the GPU since BeginFrame: only new and changed ones are.
   virtual int MeshUploads() const = 0;

@@ -58,6 +58,11 @@ void Renderer::UseNullBackend() {
   window_ = nullptr;
 }
 
+void Renderer::SetOverlay(OverlaySource source, ImFontAtlas* fonts) {
+  overlay_ = std::move(source);
+  overlayFonts_ = fonts;
+}
+
 void Renderer::SetScreenSize(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
@@ -119,6 +124,9 @@ void Renderer::Render() {
       }
     }
     backend_->DrawView(view, lighting);
+  }
+  if (overlay_) {
+    if (const ImDrawData* data = overlay_()) backend_->DrawOverlay(*data, overlayFonts_);
   }
   backend_->EndFrame();
   stats_.gpuMemoryBytes = backend_->GpuMemoryBytes();
@@ -252,14 +260,14 @@ FrameLighting Renderer::BuildLighting() const {
   return l;
 }
 
-Image Renderer::ReadScreen() {
-  Image image;
+Picture Renderer::ReadScreen() {
+  Picture image;
   if (!backend_->ReadPixels(image)) return {};
   return image;
 }
 
 bool Renderer::CaptureScreenshot(const std::filesystem::path& file) {
-  Image image;
+  Picture image;
   if (!backend_->ReadPixels(image)) {
     Log::Error("Screenshot " + file.string() + " not written: nothing is drawn without a window");
     return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -42,12 +43,17 @@ class Renderer : public WorldSystem {
   bool UseWindow(Window& window);
   // Back to the null backend; its screen size is set with SetScreenSize.
   void UseNullBackend();
-  bool HasPicture() const { return window_ != nullptr; }
+  bool HasWindow() const { return window_ != nullptr; }
   RenderBackend& Backend() { return *backend_; }
 
   int ScreenWidth() const { return width_; }
   int ScreenHeight() const { return height_; }
   void SetScreenSize(int width, int height);
+
+  // Draw lists drawn over every camera's picture each frame (the UI): the source is asked once a
+  // frame and may answer none. `fonts` is the atlas the lists' text uses.
+  using OverlaySource = std::function<const ImDrawData*()>;
+  void SetOverlay(OverlaySource source, ImFontAtlas* fonts);
 
   RenderSettings& Settings() { return settings_; }
   QualitySettings& Quality() { return quality_; }
@@ -56,7 +62,7 @@ class Renderer : public WorldSystem {
   // Writes the last drawn frame as a PNG; false, with an error line, without a picture.
   bool CaptureScreenshot(const std::filesystem::path& file);
   // The last drawn frame, or an empty image without a picture.
-  Image ReadScreen();
+  Picture ReadScreen();
 
   // Components report themselves while they are enabled on an active object.
   void Add(MeshRenderer& renderer);
@@ -87,6 +93,8 @@ class Renderer : public WorldSystem {
   std::unique_ptr<RenderBackend> backend_;
   Window* window_ = nullptr;
   Subscription windowClosing_ = 0;
+  OverlaySource overlay_;
+  ImFontAtlas* overlayFonts_ = nullptr;
   int width_ = kHeadlessWidth;
   int height_ = kHeadlessHeight;
   RenderSettings settings_;

@@ -35,7 +35,7 @@ using TextureFiles = ContentFolder;
 
 TEST_F(TextureFiles, PngRoundTripKeepsRowsBottomUp) {
   // 2 x 2: top row red, green; bottom row blue, white.
-  Image image{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
+  Picture image{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
   ASSERT_TRUE(WritePng(root / "textures/quad.png", image));
   TexturePtr t = Texture::LoadPng("textures/quad.png");
   ASSERT_TRUE(t);
@@ -51,11 +51,11 @@ TEST_F(TextureFiles, MissingOrBrokenPicturesYieldNothing) {
   std::ofstream(root / "textures/broken.png") << "not a picture";
   EXPECT_FALSE(Texture::LoadPng("textures/broken.png"));
   EXPECT_EQ(log.Count(LogLevel::Error, "cannot be read"), 2);
-  EXPECT_FALSE(WritePng(root / "textures/empty.png", Image{}));
+  EXPECT_FALSE(WritePng(root / "textures/empty.png", Picture{}));
 }
 
 TEST_F(TextureFiles, NamedMaterialsAreSharedAndReadTheirTexture) {
-  Image image{1, 1, {10, 20, 30, 255}};
+  Picture image{1, 1, {10, 20, 30, 255}};
   ASSERT_TRUE(WritePng(root / "textures/brick.png", image));
   std::ofstream(root / "materials/Brick.json")
       << R"({"color": [0.5, 0.25, 0], "texture": "textures/brick.png", "floats": {"_Glossiness": 0.2}})";
