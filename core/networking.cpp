@@ -37,8 +37,8 @@ platform::NetworkManager* SessionManager() {
 }  // namespace
 
 Networking::Networking() {
-  RegisterServerRpc(kSpawnClientItemCall, &Networking::SpawnClientItem_ServerRpc);
-  RegisterClientRpc(kAddNewPlayerToClientsCall, &Networking::AddNewPlayerToClients_ClientRpc);
+  RegisterServerRpc(kSpawnClientItemCall, &Networking::SpawnClientItemReceived);
+  RegisterClientRpc(kAddNewPlayerToClientsCall, &Networking::AddNewPlayerToClientsReceived);
 }
 
 bool Networking::isHost() {
@@ -207,7 +207,11 @@ void Networking::RemovePlayer(std::uint64_t id) {
   PlayersN.Remove(key);
 }
 
-void Networking::SpawnClientItem_ServerRpc(platform::Vector3 pos, std::int32_t id, platform::ServerRpcParams params) {
+void Networking::SpawnClientItem_ServerRpc(platform::Vector3 pos, std::int32_t id) {
+  SendServerRpc(kSpawnClientItemCall, pos, id);
+}
+
+void Networking::SpawnClientItemReceived(platform::Vector3 pos, std::int32_t id, platform::ServerRpcParams params) {
   if (!isHost()) return;
   // Any client may send this; only the sandbox mode places items for clients.
   if (GamemodeManager::CurrentGamemode.Get() != GamemodeManager::Gamemode::Demolition) {
