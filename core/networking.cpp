@@ -12,6 +12,7 @@
 #include "modes/spawn_menu.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/input/input.h"
 #include "platform/net/network_object.h"
 #include "platform/object/game_object.h"
 #include "platform/object/world.h"
@@ -223,4 +224,13 @@ void Networking::SpawnClientItemReceived(platform::Vector3 pos, std::int32_t id,
   SpawnMenu* menu = SpawnMenu::instance.Get().Get();
   if (!menu || id < 0 || id >= static_cast<std::int32_t>(menu->itemsData.Items.size())) return;
   menu->SpawnItem(menu->itemsData.Items[static_cast<std::size_t>(id)], pos, params.SenderClientId);
+}
+
+void Networking::Update() {
+  if (!platform::Input::GetKeyDown(platform::KeyCode::H)) return;
+  playerTest.clear();
+  for (const PlayerData& record : GetPlayers()) {
+    platform::Log::Info("Adding " + record.GetName());
+    playerTest.push_back(record.GetName());
+  }
 }

@@ -53,6 +53,8 @@ class Networking : public platform::NetworkBehaviour {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  // The H key lists the players in the log (a debugging aid).
+  void Update() override;
 
  private:
   void SpawnClientItemReceived(platform::Vector3 pos, std::int32_t id, platform::ServerRpcParams params);

@@ -15,6 +15,7 @@
 #include "modes/modes_types.h"
 #include "modes/spawn_menu.h"
 #include "platform/base/log.h"
+#include "platform/input/scripted_input.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/loopback_network.h"
 #include "platform/net/loopback_transport.h"
@@ -258,6 +259,17 @@ TEST_P(NetworkingTest, SpawnRequestsAreRefusedOutsideTheSandboxAndOutsideTheTabl
   Settle();
   EXPECT_EQ(log_.Count("Refused a spawn request"), 1);
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
+}
+
+TEST_P(NetworkingTest, TheHKeyListsThePlayers) {
+  Peer& alice = Join(u"Alice", "alice");
+  ASSERT_TRUE(PumpUntil([&] { return host_->Session()->PlayersN.Count() == 2; }));
+  platform::ScriptedInput keys(host_->world->GetSystem<platform::InputSystem>());
+  keys.TapKey(platform::KeyCode::H);
+  Settle();
+  EXPECT_EQ(host_->Session()->playerTest, (std::vector<std::string>{"Host", "Alice"}));
+  EXPECT_EQ(HostLines("Adding Alice"), 1);
+  EXPECT_TRUE(alice.Session()->playerTest.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, NetworkingTest, ::testing::Values(false, true),
