@@ -84,10 +84,14 @@ int RunWindowed(World& world, const AppOptions& options) {
   InputSystem& input = world.GetSystem<InputSystem>();
   UiSystem& ui = world.GetSystem<UiSystem>();
   bool ok = true;
+  bool vsync = State().vsync;
   auto last = std::chrono::steady_clock::now();
   for (int frame = 0; (options.frames < 0 || frame < options.frames) && !world.QuitRequested(); ++frame) {
     const auto start = std::chrono::steady_clock::now();
-    window->SetVsync(State().vsync);
+    if (vsync != State().vsync) {
+      vsync = State().vsync;
+      window->SetVsync(vsync);
+    }
     if (!window->PollEvents(input)) world.Quit();
     ui.SetScreenSize(Vector2(Screen::Width(), Screen::Height()));
     world.Step(std::chrono::duration<float>(start - last).count());
