@@ -1,0 +1,13 @@
+// The settings screen and the switches it sets. Only the debris quality exists so far.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/object/behaviour.h"
+#include "platform/object/peer_local.h"
+
+class SettingsManager : public platform::Behaviour {
+ public:
+  // 0 Disabled, 1 Reduced, 2 Ultra.
+  static inline platform::PeerLocal<std::int32_t> DebrisQuality{0};
+};

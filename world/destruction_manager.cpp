@@ -1,0 +1,212 @@
+#include "world/destruction_manager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "combat/vehicle.h"
+#include "core/networking.h"
+#include "platform/base/log.h"
+#include "platform/object/random.h"
+#include "platform/object/world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/combine_meshes.h"
+#include "platform/render/lod_group.h"
+#include "world/damage_call.h"
+#include "world/dynamic_structure.h"
+#include "world/lod_region.h"
+
+namespace {
+
+constexpr const char* kRootTag = "QuadTreeParent";
+constexpr const char* kPlateTag = "QuadTreePlate";
+
+// A plate's matrix relative to its root, as if the root stood at the origin, unturned and unscaled.
+platform::Matrix4x4 LocalMatrix(const platform::Transform& t) {
+  return glm::translate(platform::Matrix4x4(1), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+         glm::scale(platform::Matrix4x4(1), t.LocalScale());
+}
+
+std::vector<platform::Transform*> PlatesOf(const platform::GameObject& root) {
+  std::vector<platform::Transform*> plates;
+  for (platform::Transform* child : root.transform().Children()) {
+    if (child->gameObject().CompareTag(kPlateTag) && !child->gameObject().IsBeingDestroyed()) plates.push_back(child);
+  }
+  return plates;
+}
+
+bool NameHasWheel(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name.find("wheel") != std::string::npos;
+}
+
+}  // namespace
+
+DestructionManager::DestructionManager() {
+  RegisterServerRpc(kSendDamageToServerCall, &DestructionManager::DamageReceivedOnHost);
+  RegisterClientRpc(kSendDamageToClientsCall, &DestructionManager::DamageReceivedOnClient);
+}
+
+void DestructionManager::Awake() {
+  instance = this;
+  ReloadAllStructures();
+  CreateAudioPool();
+}
+
+void DestructionManager::OnDisable() {
+  // Disabling or destroying the manager stops its iteration; the flag must not outlive it.
+  if (!iterating_) return;
+  iterating_ = false;
+  DestructionThreadBusy = false;
+}
+
+void DestructionManager::ReloadAllStructures() {
+  DestructionManager* manager = instance.Get().Get();
+  if (!manager) return;
+  platform::World& world = manager->GetWorld();
+  for (platform::GameObject* root : world.FindGameObjectsWithTag(kRootTag)) {
+    if (!root->GetComponent<DynamicStructure>()) manager->InitStructure(root);
+  }
+  // After registration: the regions collect the renderers registration puts on the roots.
+  LodRegion::BakeLods();
+}
+
+void DestructionManager::CreateAudioPool() {
+  platform::World& world = GetWorld();
+  platform::GameObject& holder = world.CreateGameObject("Audio Sources");
+  for (std::int32_t i = 0; i < AudioSourcePoolSize; ++i) {
+    platform::GameObject& child = world.CreateGameObject("AudioSource", &holder.transform());
+    auto& source = child.AddComponent<platform::AudioSource>();
+    source.maxDistance = 10;
+    source.spatialBlend = 1;
+    audioSourcePool.emplace_back(source);
+  }
+}
+
+void DestructionManager::InitStructure(platform::GameObject* structure) {
+  if (!structure) return;
+  platform::MeshRenderer* renderer = structure->GetComponentInChildren<platform::MeshRenderer>();
+  if (!renderer) return;
+  if (IsStructureInitialized(structure)) {
+    platform::Log::Error("Structure is already initialized", structure->Name());
+    return;
+  }
+  structures->emplace(structure->InstanceId(), structureData(*structure, renderer->SharedMaterial()));
+  OptimizeStructure(*structure, true);
+}
+
+bool DestructionManager::IsStructureInitialized(const platform::GameObject* structure) {
+  return structure && structures->count(structure->InstanceId()) != 0;
+}
+
+structureData* DestructionManager::FindStructure(const platform::GameObject& root) {
+  auto found = structures->find(root.InstanceId());
+  return found == structures->end() ? nullptr : &found->second;
+}
+
+void DestructionManager::OptimizeStructure(platform::GameObject& g, bool FirstTime) {
+  structureData* record = FindStructure(g);
+  if (!record || !record->meshFilter || !record->meshRenderer || !record->meshCollider) {
+    platform::Log::Warning("Cannot rebuild a structure that is not registered", g.Name());
+    return;
+  }
+  platform::World& world = g.GetWorld();
+  if (FirstTime) {
+    for (platform::MeshRenderer* renderer : g.GetComponentsInChildren<platform::MeshRenderer>()) {
+      platform::GameObject& owner = renderer->gameObject();
+      if (&owner == &g) continue;
+      world.Destroy(*renderer);
+      if (auto* filter = owner.GetComponent<platform::MeshFilter>()) world.Destroy(*filter);
+      if (auto* collider = owner.GetComponent<platform::Collider>()) world.Destroy(*collider);
+    }
+  }
+  if (DeepDebug) platform::Log::Info("Optimizing " + g.Name());
+  const std::vector<platform::Transform*> plates = PlatesOf(g);
+  if (plates.empty()) {
+    world.Destroy(g);
+    return;
+  }
+  std::vector<platform::CombineInstance> entries;
+  entries.reserve(plates.size());
+  for (const platform::Transform* plate : plates) entries.push_back({cubeMesh, 0, LocalMatrix(*plate)});
+  record->meshRenderer->SetSharedMaterial(record->mat);
+  platform::Mesh& mesh = record->meshFilter->mesh();
+  const platform::CombineResult combined = platform::CombineMeshes(mesh, entries, true, true);
+  if (!combined.Ok()) platform::Log::Warning(combined.error, g.Name());
+  platform::MeshCollider& collider = *record->meshCollider;
+  collider.SetMesh(mesh.Vertices(), mesh.Triangles(0));
+
+  DynamicStructure* dynamic = record->dynamicStructure.Get();
+  if (UseLods && (!dynamic || !dynamic->IgnoreLod)) {
+    platform::LODGroup* group = g.GetComponent<platform::LODGroup>();
+    if (!group) group = &g.AddComponent<platform::LODGroup>();
+    group->SetLODs({platform::LOD{Structurelod, {record->meshRenderer}}});
+    group->RecalculateBounds();
+  }
+  if (NameHasWheel(g.Name()) && g.GetComponentInParent<Vehicle>()) {
+    collider.SetEnabled(false);
+  } else if (platform::Rigidbody* body = g.GetComponentInParent<platform::Rigidbody>(); body && !body->isKinematic) {
+    collider.convex = true;
+  }
+  if (dynamic) dynamic->OnMeshChange();
+}
+
+platform::Transform* DestructionManager::FindStructureRoot(const platform::GameObject& childObject) {
+  platform::Transform* root = nullptr;
+  for (platform::Transform* t = childObject.transform().Parent(); t; t = t->Parent()) {
+    if (t->gameObject().CompareTag(kRootTag)) root = t;
+  }
+  return root;
+}
+
+float DestructionManager::GetVoxelSize(platform::Vector3 lossyScale) { return std::min(lossyScale.y, lossyScale.z); }
+
+bool DestructionManager::VoxelSizeAllowed(platform::Vector3 lossyScale, float voxelScale) {
+  return voxelScale < GetVoxelSize(lossyScale);
+}
+
+void DestructionManager::PlayClipPooled(const std::string& audioClip, platform::Vector3 position, float volume,
+                                        float minPitch, float MaxPitch, float minDistance, float maxDistance) {
+  if (audioClip.empty() || audioSourcePool.empty()) return;
+  platform::Ref<platform::AudioSource> next = audioSourcePool.front();
+  audioSourcePool.erase(audioSourcePool.begin());
+  audioSourcePool.push_back(next);
+  platform::AudioSource* source = next.Get();
+  if (!source) return;
+  source->transform().SetPosition(position);
+  source->minDistance = minDistance;
+  source->maxDistance = maxDistance;
+  source->pitch = platform::Random::Current().Range(minPitch, MaxPitch);
+  source->PlayOneShot(audioClip, volume);
+}
+
+void DestructionManager::SendDamageToServer_ServerRpc(const NetRayHit& hit) {
+  SendServerRpc(kSendDamageToServerCall, hit);
+}
+
+void DestructionManager::SendDamageToClients_ClientRpc(const NetRayHit& hit) {
+  SendClientRpc(kSendDamageToClientsCall, platform::RpcTargets::All(), hit);
+}
+
+void DestructionManager::DamageReceivedOnHost(NetRayHit hit) { netHitsQueue.push_back(hit); }
+
+void DestructionManager::DamageReceivedOnClient(NetRayHit hit) {
+  // A call to all clients also runs on the host, which applied the point already.
+  if (IsHost()) return;
+  netHitsQueue.push_back(hit);
+}
+
+void DestructionManager::Update() {
+  if (netHitsQueue.empty()) return;
+  const std::vector<NetRayHit> queued = std::move(netHitsQueue);
+  netHitsQueue.clear();
+  std::vector<platform::RaycastHit> hits;
+  for (const NetRayHit& point : queued) {
+    platform::RaycastHit hit;
+    hit.point = point.point;
+    hits.push_back(hit);
+  }
+  const NetRayHit& first = queued.front();
+  std::optional<std::vector<platform::RaycastHit>> infos;
+  if (hits.size() >= 2) infos = hits;
+  DoDamage(hits.front(), first.voxelSize, first.damageRadius, std::move(infos), first.onlyflamable, true);
+}

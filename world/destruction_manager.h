@@ -1,0 +1,93 @@
+// The scene's owner of destructible structures: the registry of structure roots and their combined
+// meshes, area damage with plate subdivision spread over physics steps, the replication of damage
+// points between peers, and the pooled sound sources every subsystem plays one-shots through.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/audio_source.h"
+#include "platform/net/network_behaviour.h"
+#include "platform/object/game_object.h"
+#include "platform/object/peer_local.h"
+#include "platform/object/ref.h"
+#include "platform/physics/raycast_hit.h"
+#include "platform/render/mesh.h"
+#include "world/net_ray_hit.h"
+#include "world/structure_data.h"
+#include "world/structure_material.h"
+
+struct DamageCall;
+
+class DestructionManager : public platform::NetworkBehaviour {
+ public:
+  static constexpr std::uint32_t kSendDamageToServerCall = 1274915392u;
+  static constexpr std::uint32_t kSendDamageToClientsCall = 343255276u;
+
+  static inline platform::PeerLocal<platform::Ref<DestructionManager>> instance;
+  // Set while a plate iteration runs; every damage call meanwhile is dropped.
+  static inline platform::PeerLocal<bool> DestructionThreadBusy{false};
+  // Registered structures by the instance id of their root. Entries of destroyed roots stay.
+  static inline platform::PeerLocal<std::unordered_map<std::uint64_t, structureData>> structures;
+
+  platform::MeshPtr cubeMesh;
+  bool DeepDebug = false;
+  std::vector<StructureMaterial> materials;
+  std::int32_t AudioSourcePoolSize = 10;
+  std::vector<platform::Ref<platform::AudioSource>> audioSourcePool;
+  float Structurelod = 0.1f;
+  bool UseLods = true;
+  std::vector<NetRayHit> netHitsQueue;
+
+  DestructionManager();
+
+  static void ReloadAllStructures();
+  void InitStructure(platform::GameObject* structure);
+  static bool IsStructureInitialized(const platform::GameObject* structure);
+  // The registry's record of a root, or none.
+  static structureData* FindStructure(const platform::GameObject& root);
+  void OptimizeStructure(platform::GameObject& g, bool FirstTime);
+  // The outermost ancestor tagged "QuadTreeParent"; the object itself is not considered.
+  static platform::Transform* FindStructureRoot(const platform::GameObject& childObject);
+  static float GetVoxelSize(platform::Vector3 lossyScale);
+  static bool VoxelSizeAllowed(platform::Vector3 lossyScale, float voxelScale);
+
+  // Plays a clip once at a point on the next pooled source; an empty clip name plays nothing.
+  void PlayClipPooled(const std::string& audioClip, platform::Vector3 position, float volume, float minPitch,
+                      float MaxPitch, float minDistance, float maxDistance);
+
+  // The one entry for damaging structures: sends the points on, damages what is in the spheres,
+  // then splits and removes plates over the next physics steps. Dropped while an iteration runs.
+  void DoDamage(const platform::RaycastHit& info, float voxelSize, float damageRadius,
+                std::optional<std::vector<platform::RaycastHit>> infos, bool onlyflamable, bool NetHit);
+  std::vector<platform::Ref<platform::GameObject>> PlateSphereOverlap(platform::Vector3 point, float radius,
+                                                                      bool onlyFlamable);
+  void PlayDestructionSound(const std::vector<platform::Ref<platform::Transform>>& strs, platform::Vector3 point);
+
+  void SendDamageToServer_ServerRpc(const NetRayHit& hit);
+  void SendDamageToClients_ClientRpc(const NetRayHit& hit);
+
+  void Awake() override;
+  // The per-frame worker: everything received since the last frame becomes one damage call.
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  void CreateAudioPool();
+  void SendPoints(const DamageCall& call, bool NetHit);
+  void DamageDamagables(const DamageCall& call);
+  std::vector<platform::Ref<platform::GameObject>> PlatesInReach(const DamageCall& call);
+  platform::Routine IteratePlates(std::shared_ptr<DamageCall> call);
+  platform::Ref<platform::GameObject> IterateQuadPlate(platform::GameObject& plate, DamageCall& call);
+  void SplitPlate(platform::GameObject& plate);
+  void SpawnDebris(platform::GameObject& plate, platform::Transform* root, DamageCall& call);
+  void DamageReceivedOnHost(NetRayHit hit);
+  void DamageReceivedOnClient(NetRayHit hit);
+
+  // This manager's routine holds the busy flag.
+  bool iterating_ = false;
+};

@@ -1,0 +1,20 @@
+#include "world/world_types.h"
+
+#include "platform/object/type_registry.h"
+#include "platform/render/render_codecs.h"
+#include "world/debris_lifetime.h"
+#include "world/destruction_manager.h"
+#include "world/dynamic_structure.h"
+#include "world/effect_pool.h"
+#include "world/lod_region.h"
+#include "world/structure_material.h"
+
+void RegisterWorldTypes(platform::TypeRegistry& registry) {
+  RUBBLE_RECORD(registry, StructureMaterial, MaterialName, Materials, BreakSounds, IsFlamable);
+  RUBBLE_COMPONENT(registry, DestructionManager, cubeMesh, DeepDebug, materials, AudioSourcePoolSize, Structurelod,
+                   UseLods);
+  RUBBLE_COMPONENT(registry, DynamicStructure, IgnoreLod);
+  RUBBLE_COMPONENT(registry, EffectPool, effectBudget, effects);
+  RUBBLE_COMPONENT(registry, LodRegion, LodModel);
+  registry.Component<DebrisLifetime>("DebrisLifetime");
+}
