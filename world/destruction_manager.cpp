@@ -5,6 +5,7 @@
 
 #include "combat/vehicle.h"
 #include "core/networking.h"
+#include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
 #include "platform/object/random.h"
 #include "platform/object/world.h"
@@ -72,6 +73,9 @@ void DestructionManager::ReloadAllStructures() {
 
 void DestructionManager::CreateAudioPool() {
   platform::World& world = GetWorld();
+  // Made now, not by the first play: a play from a received call would add a system while the
+  // world walks its systems.
+  world.GetSystem<platform::AudioSystem>();
   platform::GameObject& holder = world.CreateGameObject("Audio Sources");
   for (std::int32_t i = 0; i < AudioSourcePoolSize; ++i) {
     platform::GameObject& child = world.CreateGameObject("AudioSource", &holder.transform());

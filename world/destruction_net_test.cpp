@@ -1,0 +1,185 @@
+// Structure damage between a host and a client stepped side by side over the loopback transport:
+// a client's hit goes to the host and comes back, the host's own hit is applied once on the host,
+// and damage requests on a networked target are credited to their sender.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "combat/damagable.h"
+#include "core/network_player.h"
+#include "platform/base/log.h"
+#include "platform/net/loopback_network.h"
+#include "platform/net/loopback_transport.h"
+#include "platform/net/network_manager.h"
+#include "platform/net/network_object.h"
+#include "platform/physics/box_collider.h"
+#include "world/structure_test_scene.h"
+
+namespace {
+
+using platform::GameObject;
+using platform::Vector3;
+using platform::World;
+
+std::vector<std::uint8_t> Name(const char* ascii) {
+  std::vector<std::uint8_t> bytes;
+  for (const char* c = ascii; *c; ++c) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(*c), 0});
+  return bytes;
+}
+
+// One peer with the same little scene as every other: a wall of 0.5 m plates, a damageable target
+// in front of it and the destruction manager, all placed objects of the scene "DestructionNet".
+struct Peer {
+  Peer(const std::string& name, platform::LoopbackNetwork& network) : world(std::make_unique<World>(name)) {
+    World::Scope scope(*world);
+    Networking::RunningSingleplayer = false;
+    world->BeginScene("DestructionNet", 1);
+    GameObject& root = world->CreateGameObject("Wall");
+    root.SetTag("QuadTreeParent");
+    root.AddComponent<platform::MeshRenderer>().SetSharedMaterial(platform::MaterialLibrary::Find("Brick"));
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        GameObject& plate = world->CreateGameObject("Plate", &root.transform());
+        plate.SetTag("QuadTreePlate");
+        plate.transform().SetLocalPosition({0, 0.25f + 0.5f * r, 0.5f * c - 0.75f});
+        plate.transform().SetLocalScale({0.2f, 0.5f, 0.5f});
+      }
+    }
+    GameObject& target = world->CreateGameObject("Target");
+    target.transform().SetPosition({-0.5f, 1, 0});
+    target.AddComponent<platform::NetworkObject>();
+    target.AddComponent<platform::BoxCollider>();
+    damagable = &target.AddComponent<Damagable>();
+    damagable->OnlyDirectDamage = false;
+    damagable->damageSound = {"Impact"};
+    damagable->onDamaged.Subscribe([this](const DamageData& d) {
+      ++hits;
+      lastAttacker = d.damagedBy;
+    });
+    manager = platform::Content::Instantiate(*world, "World/DestructionManager")->GetComponent<DestructionManager>();
+    GameObject& net = world->CreateGameObject("NetworkManager");
+    network_ = &net.AddComponent<platform::NetworkManager>();
+    network_->PlayerTemplate = "Network/Player";
+    network_->ConnectionApproval = true;
+    network_->ConnectionData = Name(name.c_str());
+    network_->SetTransport(std::make_unique<platform::LoopbackTransport>(network, "host"));
+    world->DontDestroyOnLoad(net);
+    platform::Content::Instantiate(*world, "Network/Networking");
+  }
+
+  int Plates() const { return StructureTestScene::PlateCount(*world->Find("Wall")); }
+  std::size_t Sounds() {
+    return static_cast<platform::NullAudioBackend&>(world->GetSystem<platform::AudioSystem>().Backend()).Plays().size();
+  }
+  void Hit(Vector3 point) {
+    World::Scope scope(*world);
+    manager->DoDamage(StructureTestScene::At(point), 0.5f, 0.3f, std::nullopt, false, false);
+  }
+
+  std::unique_ptr<World> world;
+  DestructionManager* manager = nullptr;
+  Damagable* damagable = nullptr;
+  platform::NetworkManager* network_ = nullptr;
+  int hits = 0;
+  platform::Ref<NetworkPlayer> lastAttacker;
+};
+
+class DestructionNetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StructureTestScene registration;  // registers the component types once
+    platform::Log::SetEcho(false);
+    host_ = std::make_unique<Peer>("host", network_);
+    {
+      World::Scope scope(*host_->world);
+      ASSERT_TRUE(host_->network_->StartHost());
+    }
+    client_ = std::make_unique<Peer>("client", network_);
+    {
+      World::Scope scope(*client_->world);
+      ASSERT_TRUE(client_->network_->StartClient());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return client_->network_->IsConnectedClient() && client_->manager->IsSpawned(); }));
+    host_->hits = client_->hits = 0;
+  }
+  void TearDown() override {
+    client_.reset();
+    host_.reset();
+    platform::Log::SetEcho(true);
+  }
+  // Frames of three physics steps, so one plate iteration ends within a frame or two.
+  void StepAll() {
+    host_->world->Step(0.06f);
+    client_->world->Step(0.06f);
+  }
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 300 && !done(); ++i) StepAll();
+    return done();
+  }
+  void Settle() {
+    for (int i = 0; i < 10; ++i) StepAll();
+  }
+
+  platform::LoopbackNetwork network_;
+  std::unique_ptr<Peer> host_;
+  std::unique_ptr<Peer> client_;
+  platform::LogCapture log_;
+};
+
+TEST_F(DestructionNetTest, AClientsHitReachesTheHostAndComesBack) {
+  client_->Hit({-0.1f, 1, 0});
+  Settle();
+  EXPECT_LT(host_->Plates(), 16);
+  EXPECT_EQ(host_->Plates(), client_->Plates());
+  EXPECT_EQ(host_->hits, 1);
+  // Applied at once, and again when the host's echo arrives: the plates are gone by then, the
+  // target in the sphere is hit a second time.
+  EXPECT_EQ(client_->hits, 2);
+  EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
+}
+
+TEST_F(DestructionNetTest, TheHostsOwnHitIsAppliedOnceOnTheHost) {
+  host_->Hit({-0.1f, 1, 0});
+  Settle();
+  EXPECT_EQ(host_->hits, 1);
+  EXPECT_EQ(client_->hits, 1);
+  EXPECT_LT(client_->Plates(), 16);
+  EXPECT_EQ(host_->Plates(), client_->Plates());
+  // The host's damage sound plays on every peer.
+  EXPECT_EQ(host_->Sounds(), client_->Sounds());
+}
+
+TEST_F(DestructionNetTest, PointsOfOneFrameBecomeOneCallWithTheFirstPointsValues) {
+  {
+    World::Scope scope(*client_->world);
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 0.25f, -0.75f}, 0.5f, 0.2f, false));
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, 0.75f}, 0.1f, 0.2f, false));
+  }
+  Settle();
+  // Both corners went with the first point's voxel size: each corner plate and its two neighbours
+  // in reach were removed whole; the second point's 0.1 would have split them into many.
+  EXPECT_EQ(host_->Plates(), 10);
+  EXPECT_EQ(client_->Plates(), 10);
+}
+
+TEST_F(DestructionNetTest, DamageRequestsAreCreditedToTheirSenderAndForgedForcesRefused) {
+  {
+    World::Scope scope(*client_->world);
+    client_->damagable->NetDamage(0, 40, std::string("Head"), 0);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return host_->hits == 1; }));
+  ASSERT_TRUE(host_->lastAttacker);
+  EXPECT_EQ(host_->lastAttacker->OwnerClientId(), client_->network_->LocalClientId());
+  EXPECT_EQ(host_->damagable->DamagedBy, host_->lastAttacker);
+  EXPECT_EQ(client_->hits, 0) << "clients do not apply requested damage";
+  {
+    World::Scope scope(*client_->world);
+    client_->damagable->NetDamage(0, std::numeric_limits<float>::infinity(), std::nullopt, 0);
+    client_->damagable->NetDamage(0, 1e6f, std::nullopt, 0);
+  }
+  Settle();
+  EXPECT_EQ(host_->hits, 1);
+  EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "Refused a damage request from client 1"), 1);  // rate-limited
+}
+
+}  // namespace
