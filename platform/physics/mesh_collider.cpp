@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
-
 #include "platform/base/log.h"
 #include "platform/physics/built_shape.h"
 #include "platform/physics/bullet_math.h"
@@ -35,20 +33,7 @@ void MeshCollider::BuildShape(BuiltShape& out, Vector3 scale) const {
     hull->recalcLocalAabb();
     return;
   }
-  btIndexedMesh part;
-  part.m_numTriangles = static_cast<int>(indices_.size() / 3);
-  part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices_.data());
-  part.m_triangleIndexStride = 3 * sizeof(std::uint32_t);
-  part.m_numVertices = static_cast<int>(vertices_.size());
-  part.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices_.data());
-  part.m_vertexStride = sizeof(Vector3);
-  part.m_indexType = PHY_INTEGER;
-  part.m_vertexType = PHY_FLOAT;
-  auto mesh = std::make_unique<btTriangleIndexVertexArray>();
-  mesh->addIndexedMesh(part, PHY_INTEGER);
-  auto* shape = out.Add<btBvhTriangleMeshShape>(mesh.get(), true);
-  out.mesh = std::move(mesh);
-  if (scale != Vector3(1)) out.Add<btScaledBvhTriangleMeshShape>(shape, ToBt(scale));
+  chunks_.Build(vertices_, indices_, scale, out);
 }
 
 }  // namespace platform

@@ -1,12 +1,14 @@
 // A collider from a triangle list. Concave meshes suit static colliders (and kinematic bodies);
 // `convex` wraps the vertices in their hull, which moving bodies need. Setting the mesh again
-// rebuilds the shape at the next physics step or query.
+// rebuilds the shape at the next physics step or query. A concave mesh is held in cells of space
+// (MeshChunks): setting a mesh that differs in a few places rebuilds only the cells that changed.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/mesh_chunks.h"
 
 namespace platform {
 
@@ -23,11 +25,15 @@ class MeshCollider : public Collider {
   ShapeKey Key() const override { return {static_cast<float>(meshVersion_), convex ? 1.0f : 0.0f, 0, 0, 0, 0}; }
   void BuildShape(BuiltShape& out, Vector3 scale) const override;
   Vector3 Offset(Vector3) const override { return Vector3(0); }
+  // The cells of the concave shape as last built.
+  const MeshChunks& Chunks() const { return chunks_; }
 
  private:
   std::vector<Vector3> vertices_;
   std::vector<std::uint32_t> indices_;
   std::uint32_t meshVersion_ = 0;
+  // Kept across builds: the cells are reused while their triangles stay the same.
+  mutable MeshChunks chunks_;
 };
 
 }  // namespace platform

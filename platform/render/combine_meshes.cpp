@@ -3,6 +3,12 @@
 namespace platform {
 namespace {
 
+// Inline, as it runs for every vertex of a structure on each rebuild; zero stays zero.
+Vector3 UnitOrZero(Vector3 v) {
+  const float squared = glm::dot(v, v);
+  return squared > 1e-10f ? v * glm::inversesqrt(squared) : Vector3(0);
+}
+
 struct Channels {
   bool normals = false, uvs = false, colors = false;
 };
@@ -34,7 +40,7 @@ std::uint32_t AppendVertices(Output& out, const CombineInstance& e, Channels cha
     out.vertices.push_back(useMatrices ? Vector3(e.transform * Vector4(p, 1)) : p);
     if (channels.normals) {
       Vector3 n = m.Normals().empty() ? Vector3(0) : m.Normals()[k];
-      out.normals.push_back(useMatrices ? Normalized(normalMatrix * n) : n);
+      out.normals.push_back(useMatrices ? UnitOrZero(normalMatrix * n) : n);
     }
     if (channels.uvs) out.uvs.push_back(m.Uvs().empty() ? Vector2(0) : m.Uvs()[k]);
     if (channels.colors) out.colors.push_back(m.Colors().empty() ? Color{1, 1, 1, 1} : m.Colors()[k]);
@@ -72,7 +78,19 @@ CombineResult CombineMeshes(Mesh& target, const std::vector<CombineInstance>& en
   }
   const Channels channels = ChannelsOf(valid);
   Output out;
+  // Sized once: a structure combines hundreds of plates, and growing the arrays copies them often.
+  std::size_t vertexCount = 0;
+  for (const CombineInstance* e : valid) vertexCount += static_cast<std::size_t>(e->mesh->VertexCount());
+  out.vertices.reserve(vertexCount);
+  if (channels.normals) out.normals.reserve(vertexCount);
+  if (channels.uvs) out.uvs.reserve(vertexCount);
+  if (channels.colors) out.colors.reserve(vertexCount);
   std::vector<std::vector<std::uint32_t>> subMeshes(mergeSubMeshes ? 1 : std::max<std::size_t>(valid.size(), 1));
+  if (mergeSubMeshes) {
+    std::size_t indexCount = 0;
+    for (const CombineInstance* e : valid) indexCount += e->mesh->Triangles(e->subMeshIndex).size();
+    subMeshes[0].reserve(indexCount);
+  }
   for (std::size_t i = 0; i < valid.size(); ++i) {
     const CombineInstance& e = *valid[i];
     std::uint32_t first = AppendVertices(out, e, channels, useMatrices);
