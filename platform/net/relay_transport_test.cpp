@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include <enet/enet.h>
+
 #include "platform/base/log.h"
 #include "platform/net/relay_frames.h"
 #include "platform/net/relay_transport.h"
@@ -219,6 +221,95 @@ TEST_F(RelayTransportTest, UnusableRelayDataIsRefusedAtStart) {
     EXPECT_FALSE(c.host ? transport.StartServer() : transport.StartClient()) << c.what;
     EXPECT_TRUE(transport.Idle()) << c.what;
   }
+}
+
+// A stand-in relay that sends a host exactly the frames a test scripts, as after packet loss.
+class ScriptedRelay {
+ public:
+  ScriptedRelay() {
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    host_ = enet_host_create(&address, 1, 2, 0, 0);
+    ENetAddress bound{};
+    enet_socket_get_address(host_->socket, &bound);
+    port_ = bound.port;
+  }
+  ~ScriptedRelay() { enet_host_destroy(host_); }
+  ScriptedRelay(const ScriptedRelay&) = delete;
+  ScriptedRelay& operator=(const ScriptedRelay&) = delete;
+
+  std::uint16_t Port() const { return port_; }
+  // Serves the connection; true once a bind frame has arrived.
+  bool Service() {
+    ENetEvent event{};
+    while (enet_host_service(host_, &event, 0) > 0) {
+      if (event.type == ENET_EVENT_TYPE_CONNECT) peer_ = event.peer;
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+        bound_ = bound_ || (event.packet->dataLength > 0 && event.packet->data[0] == 0x01);
+        enet_packet_destroy(event.packet);
+      }
+    }
+    return bound_;
+  }
+  void Send(const Bytes& frame, std::uint8_t channel) {
+    enet_peer_send(peer_, channel, enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(host_);
+  }
+
+ private:
+  ENetHost* host_ = nullptr;
+  ENetPeer* peer_ = nullptr;
+  std::uint16_t port_ = 0;
+  bool bound_ = false;
+};
+
+TEST(RelayTransportHostTest, AClientLivesFromTheFirstFrameNamingItUntilItsEnd) {
+  LogCapture log;
+  Log::SetEcho(false);
+  ScriptedRelay relay;
+  RelayTransport host({"127.0.0.1", relay.Port(), Bytes(16, 1), Bytes(32, 2), Bytes(16, 3), {}});
+  ASSERT_TRUE(host.StartServer());
+  std::vector<TransportEvent> events;
+  auto pump = [&](const std::function<bool()>& done, int rounds = 1000) {
+    for (int i = 0; i < rounds && !done(); ++i) {
+      relay.Service();
+      host.Flush();
+      TransportEvent e;
+      while (host.Poll(e)) events.push_back(std::move(e));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  };
+  ASSERT_TRUE(pump([&] { return relay.Service(); }));
+  relay.Send({0x02, 0, 0, 0, 0}, 0);
+  ASSERT_TRUE(pump([&] { return host.Bound(); }));
+
+  // Client 5's data overtakes its connect notice on the other channel; client 6 ends and is stale after.
+  relay.Send({0x10, 5, 0, 0, 0, 'a'}, 1);
+  relay.Send({0x20, 5, 0, 0, 0}, 0);
+  relay.Send({0x20, 6, 0, 0, 0}, 0);
+  relay.Send({0x21, 6, 0, 0, 0}, 0);
+  relay.Send({0x10, 6, 0, 0, 0, 'b'}, 0);
+  relay.Send({0x20, 6, 0, 0, 0}, 0);
+  relay.Send({0x10}, 0);
+  relay.Send({0x10, 5, 0, 0, 0, 'c'}, 0);
+  ASSERT_TRUE(pump([&] { return events.size() >= 5; }));
+  pump([] { return false; }, 50);  // nothing more should come
+  ASSERT_EQ(events.size(), 5u);
+  using Type = TransportEvent::Type;
+  EXPECT_EQ(events[0].type, Type::Connected);
+  EXPECT_EQ(events[1].type, Type::Data);
+  EXPECT_EQ(events[1].data, Bytes{'a'});
+  EXPECT_EQ(events[1].channel, NetChannel::Unreliable);
+  EXPECT_EQ(events[2].type, Type::Connected);
+  EXPECT_EQ(events[3].type, Type::Disconnected);
+  EXPECT_EQ(events[3].connection, events[2].connection);
+  EXPECT_EQ(events[4].type, Type::Data);
+  EXPECT_EQ(events[4].data, Bytes{'c'});
+  EXPECT_EQ(events[4].connection, events[0].connection);
+  EXPECT_NE(events[0].connection, events[2].connection);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "Dropped a malformed frame from the relay"), 1);
+  Log::SetEcho(true);
 }
 
 TEST(RelayFramesTest, FramesAreReadStrictly) {
