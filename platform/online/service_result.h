@@ -20,14 +20,14 @@ struct Done {};
 template <class T>
 class ServiceResult {
  public:
-  ServiceResult(T value) : outcome_(std::move(value)) {}  // NOLINT: a value reads as success
-  ServiceResult(ServiceError error) : outcome_(std::move(error)) {}  // NOLINT
+  // Implicit both ways, so a call returns its value or its error as they are.
+  ServiceResult(T value) : outcome_(std::move(value)) {}
+  ServiceResult(ServiceError error) : outcome_(std::move(error)) {}
 
   bool Ok() const { return outcome_.index() == 0; }
   explicit operator bool() const { return Ok(); }
   // Only when Ok().
-  const T& Value() const& { return std::get<0>(outcome_); }
-  T&& Value() && { return std::get<0>(std::move(outcome_)); }
+  const T& Value() const { return std::get<0>(outcome_); }
   // Only when not Ok().
   const ServiceError& Error() const { return std::get<1>(outcome_); }
 
