@@ -25,29 +25,31 @@ void FixedTouchField::OnPointerUp(const platform::PointerEventData& eventData) {
 void FixedTouchField::Update() {
   const std::vector<platform::Touch>& touches = platform::Input::Touches();
   ShowDebugText(static_cast<int>(touches.size()));
-  if (Pressed) {
-    const int id = PointerId;
-    auto touch = std::find_if(touches.begin(), touches.end(), [id](const platform::Touch& t) { return t.fingerId == id; });
-    // A mouse pointer that emulates no finger has a negative id and no drag to read.
-    if (id >= 0) {
-      if (DebugText) DebugText->color = {1, 1, 1, 1};
-      // A finger missing from the frame's touches has moved by nothing we can know.
-      if (touch != touches.end()) {
-        TouchDist = touch->position - PointerOld;
-        PointerOld = touch->position;
-      } else {
-        TouchDist = platform::Vector2(0, 0);
-      }
-    }
-  } else {
+  if (!Pressed) {
     TouchDist = platform::Vector2(0, 0);
+  } else if (PointerId >= 0) {
+    // A mouse pointer that emulates no finger has a negative id and no drag to read.
+    FollowFinger(touches);
   }
   jstickPointer = Joystick::JoystickPointerId;
   cameraPointer = PointerId;
 }
 
+void FixedTouchField::FollowFinger(const std::vector<platform::Touch>& touches) {
+  if (DebugText) DebugText->color = {1, 1, 1, 1};
+  const int id = PointerId;
+  auto touch = std::find_if(touches.begin(), touches.end(), [id](const auto& t) { return t.fingerId == id; });
+  // A finger missing from the frame's touches has moved by nothing we can know.
+  if (touch == touches.end()) {
+    TouchDist = platform::Vector2(0, 0);
+    return;
+  }
+  TouchDist = touch->position - PointerOld;
+  PointerOld = touch->position;
+}
+
 void FixedTouchField::ShowDebugText(int touchCount) {
   if (!DebugText) return;
-  DebugText->text = "Tf: " + std::to_string(PointerId.Get()) + "\nJs: " + std::to_string(Joystick::JoystickPointerId.Get()) +
-                    "\nTouchCnt: " + std::to_string(touchCount);
+  DebugText->text = "Tf: " + std::to_string(PointerId.Get()) + "\nJs: " +
+                    std::to_string(Joystick::JoystickPointerId.Get()) + "\nTouchCnt: " + std::to_string(touchCount);
 }

@@ -2,14 +2,19 @@
 // stick's, and publishes that finger's drag of each frame.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/math.h"
+#include "platform/input/touch.h"
 #include "platform/object/behaviour.h"
 #include "platform/object/peer_local.h"
 #include "platform/object/ref.h"
 #include "platform/ui/pointer_handlers.h"
 #include "platform/ui/text.h"
 
-class FixedTouchField : public platform::Behaviour, public platform::PointerDownHandler, public platform::PointerUpHandler {
+class FixedTouchField : public platform::Behaviour,
+                        public platform::PointerDownHandler,
+                        public platform::PointerUpHandler {
  public:
   // Pixels the look finger moved since the previous frame; (0, 0) while the pad is free.
   static inline platform::PeerLocal<platform::Vector2> TouchDist{platform::Vector2(0, 0)};
@@ -28,4 +33,5 @@ class FixedTouchField : public platform::Behaviour, public platform::PointerDown
 
  private:
   void ShowDebugText(int touchCount);
+  void FollowFinger(const std::vector<platform::Touch>& touches);
 };

@@ -250,6 +250,13 @@ TEST(TouchControls, TouchDistIsZeroInEveryFrameThePadIsFree) {
   const std::vector<Vector2> expected{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {8, 0}, {1, 4}, {0, 0}, {0, 0}};
   EXPECT_EQ(seen, expected);
   EXPECT_FALSE(scene.pad->Pressed);
+
+  // Held by a finger the frame's touches do not list: no drag rather than a jump back to the corner.
+  scene.pad->Pressed = true;
+  FixedTouchField::PointerId = 7;
+  scene.pad->PointerOld = {50, 50};
+  scene.Frame();
+  EXPECT_EQ(FixedTouchField::TouchDist.Get(), Vector2(0, 0));
 }
 
 TEST(TouchControls, HiddenRelayButtonReleasesThePad) {
