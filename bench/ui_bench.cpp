@@ -32,7 +32,7 @@ void BuildHud(World& world, int rows) {
   for (int i = 0; i < rows; ++i) {
     GameObject& row = world.CreateGameObject("Row", &list.transform());
     row.AddComponent<RectTransform>().sizeDelta = {400, 24};
-    row.AddComponent<Picture>();
+    row.AddComponent<Image>();
     row.AddComponent<Button>();
     GameObject& label = world.CreateGameObject("Label", &row.transform());
     label.AddComponent<RectTransform>().Stretch();

@@ -8,10 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/base/text.h"
 
-// The longest prefix of `text` of at most `maxBytes` bytes that ends on a whole UTF-8 character.
-std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+namespace platform {
 
 template <std::size_t N>
 class FixedText {
@@ -22,7 +21,7 @@ class FixedText {
 
   FixedText() { bytes_.fill(0); }
   FixedText(std::string_view text) : FixedText() {  // NOLINT: converts from a text, as the game expects
-    const std::string_view kept = CutUtf8(text, kCapacity);
+    const std::string_view kept = text::CutUtf8(text, kCapacity);
     bytes_[0] = static_cast<std::uint8_t>(kept.size());
     bytes_[1] = static_cast<std::uint8_t>(kept.size() >> 8);
     for (std::size_t i = 0; i < kept.size(); ++i) bytes_[2 + i] = static_cast<std::uint8_t>(kept[i]);
@@ -35,7 +34,10 @@ class FixedText {
     const std::size_t count = bytes_[0] | (std::size_t(bytes_[1]) << 8);
     return count < kCapacity ? count : kCapacity;
   }
-  std::string ToString() const { return std::string(reinterpret_cast<const char*>(bytes_.data() + 2), Length()); }
+  // Bytes that arrived raw from the wire may not be UTF-8; they are shown replaced, never trusted.
+  std::string ToString() const {
+    return text::ReplaceInvalid(std::string_view(reinterpret_cast<const char*>(bytes_.data() + 2), Length()));
+  }
   operator std::string() const { return ToString(); }
 
   const std::array<std::uint8_t, N>& Raw() const { return bytes_; }

@@ -63,7 +63,7 @@ template <>
 struct NetCodec<std::optional<std::string>> {
   static void Encode(ByteWriter& w, const std::optional<std::string>& v) {
     w.WriteBool(v.has_value());
-    if (v) w.WriteShortText(CutUtf8(*v, 0xFFFF));
+    if (v) w.WriteShortText(text::CutUtf8(*v, 0xFFFF));
   }
   static bool Decode(ByteReader& r, std::optional<std::string>& v) {
     bool present = false;
