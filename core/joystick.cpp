@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr float kUnitLength = 1e-5f;
+// Input this short has no direction to normalise.
+constexpr float kNoLength = 1e-5f;
 
 float Sign(float value) { return value > 0 ? 1.0f : -1.0f; }
 
@@ -64,7 +65,7 @@ void Joystick::OnDrag(const platform::PointerEventData& eventData) {
   if (axisOptions == AxisOptions::Horizontal) input.y = 0;
   if (axisOptions == AxisOptions::Vertical) input.x = 0;
   const float magnitude = glm::length(input);
-  HandleInput(magnitude, magnitude > kUnitLength ? input / magnitude : platform::Vector2(0, 0), radius);
+  HandleInput(magnitude, magnitude > kNoLength ? input / magnitude : platform::Vector2(0, 0), radius);
   handle->anchoredPosition = input * radius * handleRange;
 }
 
