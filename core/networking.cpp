@@ -12,6 +12,7 @@
 #include "modes/spawn_menu.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+#include "platform/input/input.h"
 #include "platform/net/network_object.h"
 #include "platform/object/game_object.h"
 #include "platform/object/world.h"
@@ -37,8 +38,8 @@ platform::NetworkManager* SessionManager() {
 }  // namespace
 
 Networking::Networking() {
-  RegisterServerRpc(kSpawnClientItemCall, &Networking::SpawnClientItem_ServerRpc);
-  RegisterClientRpc(kAddNewPlayerToClientsCall, &Networking::AddNewPlayerToClients_ClientRpc);
+  RegisterServerRpc(kSpawnClientItemCall, &Networking::SpawnClientItemReceived);
+  RegisterClientRpc(kAddNewPlayerToClientsCall, &Networking::AddNewPlayerToClientsReceived);
 }
 
 bool Networking::isHost() {
@@ -207,7 +208,11 @@ void Networking::RemovePlayer(std::uint64_t id) {
   PlayersN.Remove(key);
 }
 
-void Networking::SpawnClientItem_ServerRpc(platform::Vector3 pos, std::int32_t id, platform::ServerRpcParams params) {
+void Networking::SpawnClientItem_ServerRpc(platform::Vector3 pos, std::int32_t id) {
+  SendServerRpc(kSpawnClientItemCall, pos, id);
+}
+
+void Networking::SpawnClientItemReceived(platform::Vector3 pos, std::int32_t id, platform::ServerRpcParams params) {
   if (!isHost()) return;
   // Any client may send this; only the sandbox mode places items for clients.
   if (GamemodeManager::CurrentGamemode.Get() != GamemodeManager::Gamemode::Demolition) {
@@ -219,4 +224,13 @@ void Networking::SpawnClientItem_ServerRpc(platform::Vector3 pos, std::int32_t i
   SpawnMenu* menu = SpawnMenu::instance.Get().Get();
   if (!menu || id < 0 || id >= static_cast<std::int32_t>(menu->itemsData.Items.size())) return;
   menu->SpawnItem(menu->itemsData.Items[static_cast<std::size_t>(id)], pos, params.SenderClientId);
+}
+
+void Networking::Update() {
+  if (!platform::Input::GetKeyDown(platform::KeyCode::H)) return;
+  playerTest.clear();
+  for (const PlayerData& record : GetPlayers()) {
+    platform::Log::Info("Adding " + record.GetName());
+    playerTest.push_back(record.GetName());
+  }
 }

@@ -47,14 +47,19 @@ class Networking : public platform::NetworkBehaviour {
   void UpdatePlayerData(const PlayerData& record);
   void RemovePlayer(std::uint64_t id);
 
-  void SpawnClientItem_ServerRpc(platform::Vector3 pos, std::int32_t id, platform::ServerRpcParams params);
-  void AddNewPlayerToClients_ClientRpc() {}
+  // Asks the host to spawn the spawn-menu item `id` at `pos`.
+  void SpawnClientItem_ServerRpc(platform::Vector3 pos, std::int32_t id);
 
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  // The H key lists the players in the log (a debugging aid).
+  void Update() override;
 
  private:
+  void SpawnClientItemReceived(platform::Vector3 pos, std::int32_t id, platform::ServerRpcParams params);
+  // Nothing sends it; receiving it does nothing.
+  void AddNewPlayerToClientsReceived() {}
   void Approval(const platform::ConnectionApprovalRequest& request, platform::ConnectionApprovalResponse& response);
   void ClientConnected(std::uint64_t id);
   void ClientDisconnected(std::uint64_t id);
