@@ -289,6 +289,22 @@ TEST(TouchControls, HiddenRelayButtonReleasesThePad) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(TouchControls, AReleasedButtonLeavesAPadHeldLaterByTheSameFingerIdAlone) {
+  TouchScene scene;
+  scene.Frame();
+  scene.script.TouchDown(2, TouchScene::kOnButton);
+  scene.Frame();
+  scene.script.TouchUp(2);
+  scene.Frame();
+  // Finger ids are reused: the next thumb on the pad may carry the button's old id.
+  scene.script.TouchDown(2, TouchScene::kOnPad);
+  scene.Frame();
+  ASSERT_TRUE(scene.pad->Pressed);
+  scene.button->SetActive(false);
+  EXPECT_TRUE(scene.pad->Pressed);
+  EXPECT_EQ(FixedTouchField::PointerId.Get(), 2);
+}
+
 TEST(TouchControls, MisplacedControlsLogAndCarryOn) {
   platform::World world("loose");
   platform::World::Scope scope(world);

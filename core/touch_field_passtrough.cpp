@@ -17,8 +17,12 @@ void TouchFieldPasstrough::OnPointerDown(const platform::PointerEventData& event
 
 void TouchFieldPasstrough::OnPointerUp(const platform::PointerEventData& eventData) {
   if (HasTouchField()) touchfield->OnPointerUp(eventData);
+  // A press already released must not release the pad later, when another finger may hold it
+  // under the same id.
+  cache.reset();
 }
 
 void TouchFieldPasstrough::OnDisable() {
   if (cache && touchfield) touchfield->OnPointerUp(*cache);
+  cache.reset();
 }

@@ -13,7 +13,7 @@ class TouchFieldPasstrough : public platform::Behaviour,
                              public platform::PointerUpHandler {
  public:
   platform::Ref<FixedTouchField> touchfield;
-  // The last press this button passed on.
+  // The press this button passed on and that is still held.
   std::optional<platform::PointerEventData> cache;
 
   void OnPointerDown(const platform::PointerEventData& eventData) override;
