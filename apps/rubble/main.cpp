@@ -4,17 +4,20 @@
 #include <string>
 #include <string_view>
 
+#include "apps/rubble/game_types.h"
 #include "platform/app/application.h"
 #include "platform/base/log.h"
+#include "platform/object/type_registry.h"
 
 namespace {
 
 void PrintUsage() {
   std::puts(
-      "usage: rubble [--headless] [--frames N] [--scene NAME]\n"
-      "  --headless    run without a window\n"
-      "  --frames N    stop after N frames\n"
-      "  --scene NAME  open the scene NAME instead of the main menu");
+      "usage: rubble [--headless] [--frames N] [--scene NAME] [--screenshot FILE]\n"
+      "  --headless         run without a window\n"
+      "  --frames N         stop after N frames\n"
+      "  --scene NAME       open the scene NAME instead of the main menu\n"
+      "  --screenshot FILE  write the last frame drawn to FILE as a PNG");
 }
 
 bool ParseFrames(std::string_view text, int& out) {
@@ -39,6 +42,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--scene" && hasValue) {
       options.scene = argv[++i];
+    } else if (arg == "--screenshot" && hasValue) {
+      options.screenshot = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       PrintUsage();
       return 0;
@@ -49,5 +54,5 @@ int main(int argc, char** argv) {
     }
   }
   platform::Log::Info("Rubble starting");
-  return platform::Application::Run(options, nullptr);
+  return platform::Application::Run(options, [](platform::World&) { RegisterGameTypes(platform::TypeRegistry::Instance()); });
 }

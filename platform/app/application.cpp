@@ -1,16 +1,21 @@
 #include "platform/app/application.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
+#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
+#include "platform/input/input_system.h"
+#include "platform/input/ui_input_bridge.h"
 #include "platform/object/content.h"
+#include "platform/object/type_registry.h"
 #include "platform/object/world.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screen.h"
+#include "platform/render/window.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/ui_painter.h"
+#include "platform/ui/ui_system.h"
 
 namespace platform {
 namespace {
@@ -38,9 +43,18 @@ void LoadFirstScene(World& world, const AppOptions& options) {
   world.Step(0.0f);
 }
 
+bool LastFrame(const AppOptions& options, int frame) { return options.frames >= 0 && frame + 1 >= options.frames; }
+
+bool Capture(World& world, const AppOptions& options) {
+  if (options.screenshot.empty()) return true;
+  return world.GetSystem<Renderer>().CaptureScreenshot(options.screenshot);
+}
+
 int RunHeadless(World& world, const AppOptions& options) {
-  for (int i = 0; (options.frames < 0 || i < options.frames) && !world.QuitRequested(); ++i) world.Step(kHeadlessFrame);
-  return 0;
+  for (int frame = 0; (options.frames < 0 || frame < options.frames) && !world.QuitRequested(); ++frame) {
+    world.Step(kHeadlessFrame);
+  }
+  return Capture(world, options) ? 0 : 1;
 }
 
 void PaceFrame(std::chrono::steady_clock::time_point frameStart) {
@@ -51,53 +65,42 @@ void PaceFrame(std::chrono::steady_clock::time_point frameStart) {
   if (spent < budget) std::this_thread::sleep_for(budget - spent);
 }
 
-bool DisplayNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-    if (const char* v = std::getenv(name); v && *v) return true;
-  }
-  return false;
+void ConnectUi(World& world) {
+  UiSystem& ui = world.GetSystem<UiSystem>();
+  world.GetSystem<UiInputBridge>();
+  world.GetSystem<Renderer>().SetOverlay([&ui] { return &ui.BuildDrawData(); }, &UiPainter::FontAtlas());
 }
 
 int RunWindowed(World& world, const AppOptions& options) {
-  // Without a named display SDL would fall back to drawing nowhere; say so instead.
-  if (!DisplayNamed() || SDL_Init(SDL_INIT_VIDEO) != 0) {
-    Log::Error(std::string("No display is available (") + (DisplayNamed() ? SDL_GetError() : "DISPLAY is not set") +
-               "); run with --headless to play without one");
+  if (!Window::HasDisplay()) {
+    Log::Error("No display is available (DISPLAY is not set); run with --headless to play without one");
     return 1;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280,
-                                        720, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    Log::Error(std::string("Cannot open a window with OpenGL 3.3: ") + SDL_GetError());
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 1;
-  }
+  std::unique_ptr<Window> window = Window::Open({options.title, 1280, 720, State().vsync, true});
+  if (!window) return 1;
+  window->SetClearColor({0.19f, 0.30f, 0.47f, 1.0f});
+  Renderer& renderer = world.GetSystem<Renderer>();
+  if (!renderer.UseWindow(*window)) return 1;
+  InputSystem& input = world.GetSystem<InputSystem>();
+  UiSystem& ui = world.GetSystem<UiSystem>();
+  bool ok = true;
+  bool vsync = State().vsync;
   auto last = std::chrono::steady_clock::now();
   for (int frame = 0; (options.frames < 0 || frame < options.frames) && !world.QuitRequested(); ++frame) {
     const auto start = std::chrono::steady_clock::now();
-    SDL_GL_SetSwapInterval(State().vsync ? 1 : 0);
-    for (SDL_Event e; SDL_PollEvent(&e);) {
-      if (e.type == SDL_QUIT) world.Quit();
+    if (vsync != State().vsync) {
+      vsync = State().vsync;
+      window->SetVsync(vsync);
     }
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    glViewport(0, 0, w, h);
-    glClearColor(0.19f, 0.30f, 0.47f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!window->PollEvents(input)) world.Quit();
+    ui.SetScreenSize(Vector2(Screen::Width(), Screen::Height()));
     world.Step(std::chrono::duration<float>(start - last).count());
     last = start;
-    SDL_GL_SwapWindow(window);
+    if (LastFrame(options, frame)) ok = Capture(world, options);
+    window->SwapBuffers();
     PaceFrame(start);
   }
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  return 0;
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -106,7 +109,9 @@ int Application::Run(const AppOptions& options, const std::function<void(World&)
   World world("game");
   State().world = &world;
   Content::InstallSceneLoader();
+  RegisterPlatformTypes(TypeRegistry::Instance());
   if (setUp) setUp(world);
+  ConnectUi(world);
   LoadFirstScene(world, options);
   const int status = options.headless ? RunHeadless(world, options) : RunWindowed(world, options);
   world.NotifyQuit();

@@ -12,6 +12,7 @@ struct AppOptions {
   bool headless = false;
   int frames = -1;        // frames to run before quitting; -1 runs until the player quits
   std::string scene;      // a scene by name; empty opens build index 0
+  std::string screenshot; // a PNG written from the last frame drawn
   std::string title = "Rubble";
 };
 

@@ -71,11 +71,13 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view context)
 }
 
 void Log::Limited(LogLevel level, std::string_view key, std::string_view text, double intervalSeconds) {
-  auto& last = State().lastLimited;
+  // Each peer has its own allowance, so one noisy peer does not silence another.
+  auto& state = State();
+  const std::string slot = (state.peerName ? state.peerName() : std::string()) + "\n" + std::string(key);
   auto now = std::chrono::steady_clock::now();
-  auto it = last.find(std::string(key));
-  if (it != last.end() && std::chrono::duration<double>(now - it->second).count() < intervalSeconds) return;
-  last[std::string(key)] = now;
+  auto it = state.lastLimited.find(slot);
+  if (it != state.lastLimited.end() && std::chrono::duration<double>(now - it->second).count() < intervalSeconds) return;
+  state.lastLimited[slot] = now;
   Write(level, text);
 }
 

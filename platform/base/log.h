@@ -46,7 +46,7 @@ class Log {
   static void Error(std::string_view text, std::string_view context = {});
   static void Write(LogLevel level, std::string_view text, std::string_view context = {});
 
-  // Writes at most one line per `key` each `intervalSeconds` of wall time; for hostile or
+  // Writes at most one line per `key` and peer each `intervalSeconds` of wall time; for hostile or
   // repeated input that would otherwise flood the log.
   static void Limited(LogLevel level, std::string_view key, std::string_view text, double intervalSeconds = 1.0);
 

@@ -185,4 +185,11 @@ bool PopLastCharacter(std::string& utf8) {
   return true;
 }
 
+std::string ReplaceInvalid(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) AppendUtf8(out, DecodeNext(utf8, pos));
+  return out;
+}
+
 }  // namespace platform::text

@@ -21,6 +21,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 // The length `Utf8ToUtf16(utf8)` would have.
 std::size_t Utf16Length(std::string_view utf8);
 
+// The same text with every ill-formed sequence replaced by U+FFFD (text from the network, say).
+std::string ReplaceInvalid(std::string_view utf8);
+
 // The number of characters (code points; each broken piece counts as one).
 std::size_t CountCharacters(std::string_view utf8);
 // Removes the last character; false when the text was empty.

@@ -34,7 +34,8 @@ NavTile TileOf(Vector3 p) {
 
 }  // namespace
 
-NavWorld::NavWorld(World& world) : WorldSystem(world) {
+NavWorld::NavWorld(World& world) : WorldSystem(world), colliders_(world) {
+  AddSource(colliders_);
   dtNavMeshParams meshParams{};
   meshParams.tileWidth = kTileSize;
   meshParams.tileHeight = kTileSize;

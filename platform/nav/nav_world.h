@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/nav/collider_geometry_source.h"
 #include "platform/nav/nav_geometry_source.h"
 #include "platform/nav/nav_layer_compressor.h"
 #include "platform/nav/nav_mesh_process.h"
@@ -47,6 +48,7 @@ class NavWorld : public WorldSystem {
   int Order() const override { return 50; }
   void FrameBegin() override;
 
+  // The world's colliders are a source from the start; tests add their own geometry beside them.
   void AddSource(const NavGeometrySource& source);
   void RemoveSource(const NavGeometrySource& source);
   const std::vector<const NavGeometrySource*>& Sources() const { return sources_; }
@@ -106,6 +108,7 @@ class NavWorld : public WorldSystem {
   void RunCache();
   void RebindAgents();
 
+  ColliderGeometrySource colliders_;
   std::vector<const NavGeometrySource*> sources_;
   std::unordered_map<const void*, NavTriangles> shares_;
   std::set<NavTile> dirtyTiles_;

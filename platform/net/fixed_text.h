@@ -34,7 +34,10 @@ class FixedText {
     const std::size_t count = bytes_[0] | (std::size_t(bytes_[1]) << 8);
     return count < kCapacity ? count : kCapacity;
   }
-  std::string ToString() const { return std::string(reinterpret_cast<const char*>(bytes_.data() + 2), Length()); }
+  // Bytes that arrived raw from the wire may not be UTF-8; they are shown replaced, never trusted.
+  std::string ToString() const {
+    return text::ReplaceInvalid(std::string_view(reinterpret_cast<const char*>(bytes_.data() + 2), Length()));
+  }
   operator std::string() const { return ToString(); }
 
   const std::array<std::uint8_t, N>& Raw() const { return bytes_; }

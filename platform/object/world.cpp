@@ -269,24 +269,21 @@ void World::FlushDestroyed() {
   }
 }
 
-namespace {
-void NotifyGone(Behaviour& b, World& world, bool wasLive) {
-  world.Routines().StopOwner(b.InstanceId());
+void World::Retire(Behaviour& b) {
+  b.destroying_ = true;
+  const bool wasLive = b.live_;
+  if (wasLive) {
+    b.live_ = false;
+    Unregister(b);
+  }
+  routines_.StopOwner(b.InstanceId());
   if (wasLive) b.OnDisable();
+  if (b.awoken_) b.OnDestroy();
 }
-}  // namespace
 
 void World::DestroyComponentNow(Component& component) {
   component.destroying_ = true;
-  if (auto* b = dynamic_cast<Behaviour*>(&component)) {
-    const bool wasLive = b->live_;
-    if (b->live_) {
-      b->live_ = false;
-      Unregister(*b);
-    }
-    NotifyGone(*b, *this, wasLive);
-    if (b->awoken_) b->OnDestroy();
-  }
+  if (auto* b = dynamic_cast<Behaviour*>(&component)) Retire(*b);
   auto& list = component.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
   if (it != list.end()) {
@@ -296,22 +293,18 @@ void World::DestroyComponentNow(Component& component) {
 }
 
 void World::DestroyNow(GameObject& target) {
-  target.destroying_ = true;
   // Tell the components of the whole hierarchy first, then delete it bottom-up.
   std::vector<Ref<Behaviour>> behaviours;
-  for (Behaviour* b : target.GetComponentsInChildren<Behaviour>(true)) behaviours.emplace_back(b);
+  std::vector<Transform*> stack{&target.transform()};
+  while (!stack.empty()) {
+    GameObject& o = stack.back()->gameObject();
+    stack.pop_back();
+    o.destroying_ = true;
+    for (Behaviour* b : o.GetComponents<Behaviour>()) behaviours.emplace_back(b);
+    for (Transform* child : o.transform().Children()) stack.push_back(child);
+  }
   for (const Ref<Behaviour>& ref : behaviours) {
-    Behaviour* b = ref.Get();
-    if (!b) continue;
-    b->gameObject().destroying_ = true;
-    b->destroying_ = true;
-    const bool wasLive = b->live_;
-    if (b->live_) {
-      b->live_ = false;
-      Unregister(*b);
-    }
-    NotifyGone(*b, *this, wasLive);
-    if (b->awoken_) b->OnDestroy();
+    if (Behaviour* b = ref.Get()) Retire(*b);
   }
   Remove(target);
 }

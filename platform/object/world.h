@@ -183,6 +183,8 @@ class World {
   void ProcessDelayedDestroys();
   void DestroyNow(GameObject& target);
   void DestroyComponentNow(Component& component);
+  // OnDisable and OnDestroy for a behaviour that is going away, with its routines stopped.
+  void Retire(Behaviour& behaviour);
   void RunPendingSceneLoad();
   void UnloadScene(SceneId scene);
   void Remove(GameObject& target);

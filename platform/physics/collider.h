@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/object/behaviour.h"
-#include "platform/physics/bounds.h"
+#include "platform/base/bounds.h"
 #include "platform/physics/physics_material.h"
 
 namespace platform {

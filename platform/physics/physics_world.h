@@ -13,7 +13,7 @@
 
 #include "platform/object/layers.h"
 #include "platform/object/world_system.h"
-#include "platform/physics/bounds.h"
+#include "platform/base/bounds.h"
 #include "platform/physics/raycast_hit.h"
 
 class btCollisionShape;

@@ -1,0 +1,301 @@
+// The session with a host and clients stepped side by side in one process.
+#include "core/networking.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/chat.h"
+#include "core/core_types.h"
+#include "core/network_player.h"
+#include "frontend/frontend_types.h"
+#include "frontend/main_menu.h"
+#include "frontend/server_lobby_ui.h"
+#include "modes/gamemode_manager.h"
+#include "modes/modes_types.h"
+#include "modes/spawn_menu.h"
+#include "platform/base/log.h"
+#include "platform/input/scripted_input.h"
+#include "platform/net/enet_transport.h"
+#include "platform/net/loopback_network.h"
+#include "platform/net/loopback_transport.h"
+#include "platform/net/net_components.h"
+#include "platform/object/content.h"
+#include "platform/object/type_registry.h"
+#include "platform/object/world.h"
+
+namespace {
+
+using platform::World;
+
+std::vector<std::uint8_t> Utf16Le(const std::u16string& text) {
+  std::vector<std::uint8_t> bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+
+struct Peer {
+  explicit Peer(const std::string& name) : world(std::make_unique<World>(name)) {
+    World::Scope scope(*world);
+    platform::GameObject& object = world->CreateGameObject("NetworkManager");
+    manager = &object.AddComponent<platform::NetworkManager>();
+    manager->PlayerTemplate = "Network/Player";
+    manager->ConnectionApproval = true;
+    world->DontDestroyOnLoad(object);
+    MainMenu::networkManager = manager;
+    world->CreateGameObject("Chat").AddComponent<Chat>();
+  }
+  // What the lobby flows do before hosting or joining.
+  Networking& CreateSession() {
+    World::Scope scope(*world);
+    Networking::RunningSingleplayer = false;
+    platform::GameObject* made = platform::Content::Instantiate(*world, "Network/Networking");
+    EXPECT_NE(made, nullptr);
+    return *made->GetComponent<Networking>();
+  }
+  Networking* Session() const {
+    World::Scope scope(*world);
+    return Networking::instance.Get().Get();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const PlayerData& p : Session()->PlayersN) names.push_back(p.GetName() + "#" + std::to_string(p.Id));
+    return names;
+  }
+
+  std::unique_ptr<World> world;
+  platform::NetworkManager* manager = nullptr;
+};
+
+class NetworkingTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() {
+    auto& registry = platform::TypeRegistry::Instance();
+    platform::RegisterNetComponents(registry);
+    RegisterCoreTypes(registry);
+    RegisterModesTypes(registry);
+    RegisterFrontendTypes(registry);
+    platform::Content::InstallSceneLoader();
+  }
+
+  void SetUp() override {
+    platform::Log::SetEcho(false);
+    host_ = std::make_unique<Peer>(HostName());
+    host_->manager->ConnectionData = Utf16Le(u"Host");
+    host_->manager->SetTransport(MakeTransport(true));
+    host_->CreateSession();
+    World::Scope scope(*host_->world);
+    Networking::StartServer();
+  }
+  void TearDown() override { platform::Log::SetEcho(true); }
+
+  bool OverEnet() const { return GetParam(); }
+  std::string HostName() const { return OverEnet() ? "host-enet" : "host-loopback"; }
+  std::unique_ptr<platform::Transport> MakeTransport(bool server) {
+    if (!OverEnet()) return std::make_unique<platform::LoopbackTransport>(network_, "host");
+    if (server) return std::make_unique<platform::EnetTransport>("127.0.0.1", 0);
+    auto* hostTransport = static_cast<platform::EnetTransport*>(host_->manager->GetTransport());
+    return std::make_unique<platform::EnetTransport>("127.0.0.1", hostTransport->Port());
+  }
+
+  Peer& Join(const std::u16string& name, const std::string& peerName) {
+    auto peer = std::make_unique<Peer>(peerName);
+    peer->manager->ConnectionData = Utf16Le(name);
+    peer->manager->SetTransport(MakeTransport(false));
+    peer->CreateSession();
+    {
+      World::Scope scope(*peer->world);
+      EXPECT_TRUE(peer->manager->StartClient());
+    }
+    clients_.push_back(std::move(peer));
+    return *clients_.back();
+  }
+
+  void StepAll() {
+    host_->world->Step(1.0f / 60);
+    for (auto& c : clients_) c->world->Step(1.0f / 60);
+    if (OverEnet()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1500 && !done(); ++i) StepAll();
+    return done();
+  }
+  void Settle() {
+    for (int i = 0; i < 10; ++i) {
+      StepAll();
+      if (OverEnet()) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  }
+  int HostLines(std::string_view text) const { return log_.CountOnPeer(HostName(), text); }
+
+  platform::LoopbackNetwork network_;
+  std::unique_ptr<Peer> host_;
+  std::vector<std::unique_ptr<Peer>> clients_;
+  platform::LogCapture log_;
+};
+
+TEST_P(NetworkingTest, ApprovalListsEveryPlayerHostFirstAndAnnouncesJoins) {
+  Peer& alice = Join(u"Alice", "alice");
+  Peer& twin = Join(u"Alice", "twin");
+  ASSERT_TRUE(PumpUntil([&] { return alice.Session() && alice.Session()->PlayersN.Count() == 3 &&
+                                     twin.Session() && twin.Session()->PlayersN.Count() == 3; }));
+  EXPECT_EQ(host_->Names(), (std::vector<std::string>{"Host#0", "Alice#1", "Alice#2"}));
+  EXPECT_EQ(alice.Names(), host_->Names());
+  EXPECT_EQ(HostLines("Alice Joined"), 2);
+  EXPECT_EQ(HostLines("new connection"), 3);
+  // Two players with one name are told apart by id; the first to join answers to the name.
+  EXPECT_EQ(host_->Session()->GetPlayer("Alice")->Id, 1u);
+  EXPECT_EQ(host_->Session()->GetPlayer(std::uint64_t{2}).GetName(), "Alice");
+  EXPECT_FALSE(host_->Session()->GetPlayer("Nobody").has_value());
+  // Every peer sees every avatar.
+  World::Scope scope(*alice.world);
+  EXPECT_EQ(NetworkPlayer::players.Get().size(), 3u);
+}
+
+TEST_P(NetworkingTest, LeavingAndKickingWriteExactlyTheirLines) {
+  Peer& alice = Join(u"Alice", "alice");
+  Peer& bob = Join(u"Bob", "bob");
+  ASSERT_TRUE(PumpUntil([&] { return host_->Session()->PlayersN.Count() == 3 && bob.Session() &&
+                                     bob.Session()->PlayersN.Count() == 3; }));
+  {
+    World::Scope scope(*alice.world);
+    alice.Session()->StopNet();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return host_->Session()->PlayersN.Count() == 2; }));
+  EXPECT_EQ(HostLines("Alice Left"), 1);
+  {
+    World::Scope scope(*host_->world);
+    Networking::KickPlayer(2);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return bob.Session() == nullptr; }));
+  Settle();
+  EXPECT_EQ(HostLines("Bob was kicked"), 1);
+  EXPECT_EQ(HostLines("Bob Left"), 0);
+  EXPECT_EQ(host_->Names(), (std::vector<std::string>{"Host#0"}));
+  World::Scope scope(*bob.world);
+  EXPECT_TRUE(Networking::RunningSingleplayer.Get());
+  EXPECT_FALSE(bob.manager->IsListening());
+}
+
+TEST_P(NetworkingTest, AJoinerAfterTheMatchStartedGetsNoRecordAndIsSentBack) {
+  {
+    World::Scope scope(*host_->world);
+    ServerLobbyUi::GameStarted = true;
+  }
+  Peer& late = Join(u"Late", "late");
+  {
+    World::Scope scope(*late.world);
+    late.world->BeginScene("MainMenu", 0);
+    late.world->CreateGameObject("Lobby").AddComponent<ServerLobbyUi>();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return late.Session() == nullptr; }));
+  Settle();
+  EXPECT_EQ(host_->Names(), (std::vector<std::string>{"Host#0"}));
+  EXPECT_EQ(HostLines("Late Joined"), 0);
+  World::Scope scope(*late.world);
+  EXPECT_EQ(MainMenu::NotificationString.Get(), "YOU WERE KICKED BY THE ROOM OWNER");
+}
+
+TEST_P(NetworkingTest, TheHostLeavingSendsClientsInAGameBackToTheMenu) {
+  Peer& alice = Join(u"Alice", "alice");
+  ASSERT_TRUE(PumpUntil([&] { return alice.manager->IsConnectedClient(); }));
+  {
+    World::Scope scope(*alice.world);
+    alice.world->BeginScene("Game", 1);
+  }
+  {
+    World::Scope scope(*host_->world);
+    host_->Session()->StopNet();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return alice.Session() == nullptr; }));
+  Settle();
+  World::Scope scope(*alice.world);
+  EXPECT_EQ(MainMenu::NotificationString.Get(), "SERVER WAS CLOSED");
+  EXPECT_EQ(alice.world->ActiveScene().buildIndex, 0);
+}
+
+TEST_P(NetworkingTest, RecordsAreWrittenBackByIdAndDuplicatesListedOnce) {
+  Peer& alice = Join(u"Alice", "alice");
+  ASSERT_TRUE(PumpUntil([&] { return alice.Session() && alice.Session()->PlayersN.Count() == 2; }));
+  World::Scope scope(*host_->world);
+  Networking& session = *host_->Session();
+  session.GetPlayer(std::uint64_t{1}).AddKill();
+  session.GetPlayer(std::uint64_t{1}).SetReady();
+  EXPECT_EQ(session.GetPlayer(std::uint64_t{1}).kills, 1);
+  EXPECT_TRUE(session.GetPlayer(std::uint64_t{1}).Ready);
+  EXPECT_EQ(log_.Count("Alice ready"), 1);
+  PlayerData gone("Gone", 9);
+  gone.AddKill();  // the player already left: nothing changes
+  EXPECT_EQ(session.PlayersN.Count(), 2);
+  session.PlayersN.Add(PlayerData("Copy", 1));
+  ASSERT_EQ(session.GetPlayers().size(), 2u);
+  EXPECT_EQ(session.GetPlayers()[1].GetName(), "Alice");
+}
+
+TEST_P(NetworkingTest, SpawnRequestsAreRefusedOutsideTheSandboxAndOutsideTheTable) {
+  Peer& alice = Join(u"Alice", "alice");
+  ASSERT_TRUE(PumpUntil([&] { return alice.Session() && alice.Session()->PlayersN.Count() == 2; }));
+  {
+    World::Scope scope(*host_->world);
+    host_->world->CreateGameObject("SpawnMenu").AddComponent<SpawnMenu>().itemsData.Items.resize(1);
+    GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Siege;
+  }
+  auto request = [&](std::int32_t index) {
+    World::Scope scope(*alice.world);
+    alice.Session()->SpawnClientItem_ServerRpc({1, 2, 3}, index);
+  };
+  request(0);
+  ASSERT_TRUE(PumpUntil([&] { return log_.Count("Refused a spawn request from client 1") == 1; }));
+  {
+    World::Scope scope(*host_->world);
+    GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Demolition;
+  }
+  request(5);
+  request(-1);
+  request(0);
+  Settle();
+  EXPECT_EQ(log_.Count("Refused a spawn request"), 1);
+  EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
+}
+
+TEST_P(NetworkingTest, TheHKeyListsThePlayers) {
+  Peer& alice = Join(u"Alice", "alice");
+  ASSERT_TRUE(PumpUntil([&] { return host_->Session()->PlayersN.Count() == 2; }));
+  platform::ScriptedInput keys(host_->world->GetSystem<platform::InputSystem>());
+  keys.TapKey(platform::KeyCode::H);
+  Settle();
+  EXPECT_EQ(host_->Session()->playerTest, (std::vector<std::string>{"Host", "Alice"}));
+  EXPECT_EQ(HostLines("Adding Alice"), 1);
+  EXPECT_TRUE(alice.Session()->playerTest.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, NetworkingTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Enet" : "Loopback"; });
+
+TEST(NetworkingSingleplayer, HooksNothingAndKeepsNoRecords) {
+  auto& registry = platform::TypeRegistry::Instance();
+  platform::RegisterNetComponents(registry);
+  RegisterCoreTypes(registry);
+  World world("solo");
+  platform::LogCapture log;
+  platform::NetworkManager& manager = world.CreateGameObject("NetworkManagerSinglePlayer").AddComponent<platform::NetworkManager>();
+  MainMenu::networkManagerSinglePlayer = &manager;
+  world.CreateGameObject("Chat").AddComponent<Chat>();
+  Networking::RunningSingleplayer = true;
+  platform::GameObject* made = platform::Content::Instantiate(world, "Network/Networking");
+  ASSERT_NE(made, nullptr);
+  Networking::StartServer();
+  world.StepFrames(3);
+  Networking& session = *made->GetComponent<Networking>();
+  EXPECT_TRUE(manager.IsHost());
+  EXPECT_EQ(session.PlayersN.Count(), 0);
+  EXPECT_EQ(session.GetPlayer(std::uint64_t{0}).Id, 0u);
+  EXPECT_EQ(session.GetPlayer(std::uint64_t{0}).GetName(), "");
+  EXPECT_FALSE(manager.ConnectionApprovalCallback);
+  EXPECT_EQ(log.Count("Joined"), 0);
+}
+
+}  // namespace

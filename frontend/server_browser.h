@@ -1,0 +1,16 @@
+// The online server browser. Only what the session calls exists so far.
+#pragma once
+
+#include "platform/object/behaviour.h"
+#include "platform/object/peer_local.h"
+#include "platform/object/ref.h"
+
+class ServerBrowser : public platform::Behaviour {
+ public:
+  static inline platform::PeerLocal<platform::Ref<ServerBrowser>> instance;
+
+  // Hides the chosen-lobby window; the window comes with the browser's issue.
+  void CloseChosenServerWindow(bool) {}
+
+  void Awake() override { instance = this; }
+};

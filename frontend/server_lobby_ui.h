@@ -1,0 +1,18 @@
+// The online lobby room. Only what the session reads exists so far.
+#pragma once
+
+#include "platform/object/behaviour.h"
+#include "platform/object/peer_local.h"
+#include "platform/object/ref.h"
+
+class ServerLobbyUi : public platform::Behaviour {
+ public:
+  static inline platform::PeerLocal<platform::Ref<ServerLobbyUi>> instance;
+  // A match was started: approval refuses joiners while it is set.
+  static inline platform::PeerLocal<bool> GameStarted{false};
+
+  // Leaves the lobby room; the room itself comes with the lobby's issue.
+  void OnLobbyQuit() {}
+
+  void Awake() override { instance = this; }
+};

@@ -1,0 +1,3 @@
+#include "modes/lobby_settings.h"
+
+void LobbySettings::newPlayer(std::uint64_t) {}

@@ -1,0 +1,15 @@
+#include "modes/modes_types.h"
+
+#include "modes/lobby_settings.h"
+#include "modes/siege_manager.h"
+#include "modes/spawn_menu.h"
+#include "platform/object/type_registry.h"
+
+void RegisterModesTypes(platform::TypeRegistry& registry) {
+  registry.Enum<SpawnMenuItem::SpawnItemType>({"Weapon", "Npc", "Prop", "Vehicle"});
+  RUBBLE_RECORD(registry, SpawnMenuItem, Name, Image, Prefab, ItemType);
+  RUBBLE_RECORD(registry, SpawnMenuItemsData, Items);
+  RUBBLE_COMPONENT(registry, SpawnMenu, itemsData);
+  registry.Component<LobbySettings>("LobbySettings");
+  registry.Component<SiegeManager>("SiegeManager");
+}

@@ -1,0 +1,85 @@
+// What the renderer hands a backend each frame: a resolved list of draws per camera, with the
+// lighting worked out. Backends are OpenGL (a window exists) or null (headless and tests).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/quality_settings.h"
+
+struct ImDrawData;
+struct ImFontAtlas;
+
+namespace platform {
+
+struct DrawItem {
+  std::shared_ptr<const Mesh> mesh;
+  int subMesh = 0;
+  std::shared_ptr<const Material> material;
+  Matrix4x4 model{1};
+  float viewDepth = 0;  // transparent draws go far to near by this
+  bool castShadows = true;
+  bool receiveShadows = true;
+};
+
+struct PointLightData {
+  Vector3 position{0};
+  Color color{1, 1, 1, 1};
+  float intensity = 1;
+  float range = 10;
+};
+
+struct FrameLighting {
+  bool hasSun = false;
+  Vector3 sunDirection{0, -1, 0};  // the way the light travels
+  Color sunColor{1, 1, 1, 1};
+  float sunIntensity = 1;
+  LightShadows sunShadows = LightShadows::None;
+  std::vector<PointLightData> points;
+  Color ambient{0.3f, 0.3f, 0.3f, 1};  // already scaled by the ambient intensity
+  bool fog = false;
+  Color fogColor{0.5f, 0.5f, 0.5f, 1};
+  float fogDensity = 0;
+};
+
+struct CameraView {
+  Matrix4x4 view{1};
+  Matrix4x4 projection{1};
+  Vector3 position{0};
+  bool clearColor = true;
+  Color clear{0, 0, 0, 1};
+  std::vector<DrawItem> opaque;
+  std::vector<DrawItem> transparent;
+  // Opaque casters of the sun's shadow near the camera, seen or not; empty without shadows.
+  std::vector<DrawItem> shadowCasters;
+};
+
+// An RGBA picture read back from the screen, rows from the top.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+class RenderBackend {
+ public:
+  virtual ~RenderBackend() = default;
+  virtual void BeginFrame(int width, int height, const QualitySettings& quality) = 0;
+  virtual void DrawView(const CameraView& view, const FrameLighting& lighting) = 0;
+  // Screen-space draw lists over the finished picture (the UI), after post effects. The font
+  // atlas is uploaded on first use and its texture id set.
+  virtual void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) = 0;
+  virtual void EndFrame() = 0;
+  // False when the backend has no picture (null).
+  virtual bool ReadPixels(Picture& out) = 0;
+  virtual std::size_t GpuMemoryBytes() const = 0;
+  // Meshes sent to the GPU since BeginFrame: only new and changed ones are.
+  virtual int MeshUploads() const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/render/texture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/base/log.h"
+#include "platform/object/content.h"
+#include "platform/render/image_file.h"
+#include "platform/render/material_library.h"
+
+namespace platform {
+namespace {
+
+struct ContentFolder : ::testing::Test {
+  std::filesystem::path previous = Content::Root();
+  std::filesystem::path root = std::filesystem::temp_directory_path() / "rubble_texture_test";
+  void SetUp() override {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "textures");
+    std::filesystem::create_directories(root / "materials");
+    Content::SetRoot(root);
+    Content::ClearCache();
+    MaterialLibrary::Clear();
+  }
+  void TearDown() override {
+    Content::SetRoot(previous);
+    Content::ClearCache();
+    MaterialLibrary::Clear();
+    std::filesystem::remove_all(root);
+  }
+};
+
+using TextureFiles = ContentFolder;
+
+TEST_F(TextureFiles, PngRoundTripKeepsRowsBottomUp) {
+  // 2 x 2: top row red, green; bottom row blue, white.
+  Picture image{2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}};
+  ASSERT_TRUE(WritePng(root / "textures/quad.png", image));
+  TexturePtr t = Texture::LoadPng("textures/quad.png");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->Width(), 2);
+  EXPECT_EQ(t->name, "quad");
+  EXPECT_EQ(t->GetPixel(0, 0), (Color{0, 0, 1, 1}));
+  EXPECT_EQ(t->GetPixel(1, 1), (Color{0, 1, 0, 1}));
+}
+
+TEST_F(TextureFiles, MissingOrBrokenPicturesYieldNothing) {
+  LogCapture log;
+  EXPECT_FALSE(Texture::LoadPng("textures/none.png"));
+  std::ofstream(root / "textures/broken.png") << "not a picture";
+  EXPECT_FALSE(Texture::LoadPng("textures/broken.png"));
+  EXPECT_EQ(log.Count(LogLevel::Error, "cannot be read"), 2);
+  EXPECT_FALSE(WritePng(root / "textures/empty.png", Picture{}));
+}
+
+TEST_F(TextureFiles, NamedMaterialsAreSharedAndReadTheirTexture) {
+  Picture image{1, 1, {10, 20, 30, 255}};
+  ASSERT_TRUE(WritePng(root / "textures/brick.png", image));
+  std::ofstream(root / "materials/Brick.json")
+      << R"({"color": [0.5, 0.25, 0], "texture": "textures/brick.png", "floats": {"_Glossiness": 0.2}})";
+  std::ofstream(root / "materials/Bad.json") << R"({"color": "blue-ish"})";
+  MaterialPtr a = MaterialLibrary::Find("Brick");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, MaterialLibrary::Find("Brick"));
+  EXPECT_EQ(a->color, (Color{0.5f, 0.25f, 0, 1}));
+  ASSERT_TRUE(a->mainTexture);
+  EXPECT_FLOAT_EQ(a->GetFloat("_Glossiness"), 0.2f);
+  LogCapture log;
+  EXPECT_FALSE(MaterialLibrary::Find("Bad"));
+  EXPECT_FALSE(MaterialLibrary::Find("Missing"));
+  EXPECT_TRUE(log.Has("materials/Bad.json"));
+}
+
+TEST(Texture, ProceduralCheckerAndClampedSizes) {
+  TexturePtr t = Texture::Checker(8, 2, {1, 1, 1, 1}, {0, 0, 0, 1});
+  EXPECT_EQ(t->GetPixel(0, 0), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(t->GetPixel(4, 0), (Color{0, 0, 0, 1}));
+  EXPECT_EQ(t->GetPixel(4, 4), (Color{1, 1, 1, 1}));
+  Texture odd(0, 99999);
+  EXPECT_EQ(odd.Width(), 1);
+  EXPECT_EQ(odd.Height(), Texture::kMaxSize);
+}
+
+}  // namespace
+}  // namespace platform
