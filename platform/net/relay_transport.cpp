@@ -23,12 +23,12 @@ bool EnsureEnet() {
 
 // The reasons the relay gives in the data of its disconnects.
 std::string_view ReasonText(std::uint32_t reason) {
-  switch (reason) {
-    case 1: return "the relay refused the allocation";
-    case 2: return "the host left";
-    case 3: return "the host kicked this client";
-    case 4: return "no bind in time";
-    case 5: return "the relay is stopping";
+  switch (static_cast<RelayDisconnect>(reason)) {
+    case RelayDisconnect::Refused: return "the relay refused the allocation";
+    case RelayDisconnect::HostLeft: return "the host left";
+    case RelayDisconnect::Kicked: return "the host kicked this client";
+    case RelayDisconnect::BindTimeout: return "no bind in time";
+    case RelayDisconnect::ServerStopping: return "the relay is stopping";
     default: return "the connection ended";
   }
 }
@@ -49,7 +49,7 @@ bool RelayTransport::Connect(bool host) {
     Log::Error("A relay transport starts only once");
     return false;
   }
-  if (RelayFrames::Bind(data_.allocationIdBytes, data_.key, data_.hostConnectionData).empty()) {
+  if (RelayFrames::Bind({data_.allocationIdBytes, data_.key, data_.hostConnectionData}).empty()) {
     Log::Error("The relay allocation is not usable: its id must be 16 bytes, its key and connection data at most 255");
     return false;
   }
@@ -109,8 +109,8 @@ bool RelayTransport::Poll(TransportEvent& out) {
     ENetEvent event{};
     if (enet_host_service(enet_, &event, 0) <= 0) break;
     if (event.type == ENET_EVENT_TYPE_CONNECT) {
-      SendFrame(RelayFrames::Bind(data_.allocationIdBytes, data_.key, host_ ? std::vector<std::uint8_t>{}
-                                                                              : data_.hostConnectionData),
+      SendFrame(RelayFrames::Bind({data_.allocationIdBytes, data_.key, host_ ? std::vector<std::uint8_t>{}
+                                                                               : data_.hostConnectionData}),
                 NetChannel::Reliable);
     } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
       RelayLost(event.data);

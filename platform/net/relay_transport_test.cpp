@@ -1,5 +1,5 @@
 // The relay transport against the real relay on 127.0.0.1: a host and two clients, both channels,
-// kicks, a client leaving, a wrong key, the host leaving; and the relay's frames read strictly.
+// kicks, a client leaving, a wrong key, the host leaving, and a scripted relay's late and stale client ids.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,10 +10,9 @@
 
 #include <enet/enet.h>
 
+#include "platform/base/base64.h"
 #include "platform/base/log.h"
-#include "platform/net/relay_frames.h"
 #include "platform/net/relay_transport.h"
-#include "services/lobby/base64.h"
 #include "services/lobby/lobby_server.h"
 #include "services/lobby/manual_clock.h"
 #include "services/lobby/test_api.h"
@@ -25,7 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 using nlohmann::json;
 
 Bytes Decoded(const json& value) {
-  return services::lobby::Base64Decode(value.is_string() ? value.get<std::string>() : "").value_or(Bytes{});
+  return Base64Decode(value.is_string() ? value.get<std::string>() : "").value_or(Bytes{});
 }
 
 RelayServerData FromAllocation(const json& body) {
@@ -310,47 +309,6 @@ TEST(RelayTransportHostTest, AClientLivesFromTheFirstFrameNamingItUntilItsEnd) {
   EXPECT_NE(events[0].connection, events[2].connection);
   EXPECT_EQ(log.Count(LogLevel::Warning, "Dropped a malformed frame from the relay"), 1);
   Log::SetEcho(true);
-}
-
-TEST(RelayFramesTest, FramesAreReadStrictly) {
-  struct Case {
-    std::string what;
-    Bytes frame;
-    bool forHost;
-    std::optional<RelayFrameType> type;
-    std::uint32_t clientId;
-    Bytes payload;
-  };
-  const std::vector<Case> cases = {
-      {"accepted", {0x02, 5, 0, 0, 0}, false, RelayFrameType::BindAccepted, 5, {}},
-      {"accepted, short", {0x02, 5, 0}, true, std::nullopt, 0, {}},
-      {"accepted, trailing", {0x02, 0, 0, 0, 0, 1}, true, std::nullopt, 0, {}},
-      {"refused", {0x03, 'n', 'o'}, true, RelayFrameType::BindRefused, 0, {'n', 'o'}},
-      {"host data", {0x10, 1, 2, 0, 0, 9, 8}, true, RelayFrameType::Data, 0x201, {9, 8}},
-      {"host data, no id", {0x10, 1, 2}, true, std::nullopt, 0, {}},
-      {"client data", {0x10, 9, 8}, false, RelayFrameType::Data, 0, {9, 8}},
-      {"connected", {0x20, 3, 0, 0, 0}, true, RelayFrameType::ClientConnected, 3, {}},
-      {"kicked", {0x22, 3, 0, 0, 0}, true, RelayFrameType::ClientKicked, 3, {}},
-      {"notice to a client", {0x20, 3, 0, 0, 0}, false, std::nullopt, 0, {}},
-      {"kick to a host", {0x11, 3, 0, 0, 0}, true, std::nullopt, 0, {}},
-      {"unknown type", {0x7f}, true, std::nullopt, 0, {}},
-      {"empty", {}, false, std::nullopt, 0, {}},
-  };
-  for (const Case& c : cases) {
-    auto frame = c.forHost ? RelayFrames::ReadForHost(c.frame) : RelayFrames::ReadForClient(c.frame);
-    ASSERT_EQ(frame.has_value(), c.type.has_value()) << c.what;
-    if (!frame) continue;
-    EXPECT_EQ(frame->type, *c.type) << c.what;
-    EXPECT_EQ(frame->clientId, c.clientId) << c.what;
-    EXPECT_EQ(Bytes(frame->payload.begin(), frame->payload.end()), c.payload) << c.what;
-  }
-  const Bytes id(16, 0xab);
-  EXPECT_EQ(RelayFrames::Bind(id, Bytes{1, 2}, Bytes{3}),
-            (Bytes{0x01, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab, 0xab,
-                   0xab, 2, 1, 2, 1, 3}));
-  EXPECT_TRUE(RelayFrames::Bind(Bytes(15, 0), {}, {}).empty());
-  EXPECT_EQ(RelayFrames::HostData(0x01020304, Bytes{5}), (Bytes{0x10, 4, 3, 2, 1, 5}));
-  EXPECT_EQ(RelayFrames::Kick(7), (Bytes{0x11, 7, 0, 0, 0}));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/online/base64.h"
+#include "platform/base/base64.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
-// The online client's pieces that need no lobby service: base64, addresses, reading the service's
-// JSON, analytics lines and plain text requests.
+// The online client's pieces that need no lobby service: addresses, reading the service's JSON,
+// analytics lines and plain text requests.
 #include <gtest/gtest.h>
 
 #include <httplib.h>
@@ -10,7 +10,6 @@
 
 #include "platform/base/log.h"
 #include "platform/online/analytics.h"
-#include "platform/online/base64.h"
 #include "platform/online/online_json.h"
 #include "platform/online/web_address.h"
 #include "platform/online/web_request.h"
@@ -27,29 +26,6 @@ T Wait(AsyncOp<T> op) {
   for (int i = 0; i < 5000 && !op.IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_TRUE(op.IsDone());
   return op.Take();
-}
-
-TEST(Base64Test, DecodesPaddedBase64AndRefusesAnythingElse) {
-  struct Case {
-    std::string text;
-    std::optional<Bytes> bytes;
-  };
-  const std::vector<Case> cases = {
-      {"", Bytes{}},
-      {"Zg==", Bytes{'f'}},
-      {"Zm8=", Bytes{'f', 'o'}},
-      {"Zm9v", Bytes{'f', 'o', 'o'}},
-      {"jSx/DlpBS5yeE28KK3xNWA==", Bytes{0x8d, 0x2c, 0x7f, 0x0e, 0x5a, 0x41, 0x4b, 0x9c, 0x9e, 0x13, 0x6f, 0x0a, 0x2b,
-                                         0x7c, 0x4d, 0x58}},
-      {"Zg", std::nullopt},
-      {"Zg=a", std::nullopt},
-      {"Z===", std::nullopt},
-      {"====", std::nullopt},
-      {"Zg==Zg==", std::nullopt},
-      {"Zm9-", std::nullopt},
-      {"Zm 9", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Base64Decode(c.text), c.bytes) << c.text;
 }
 
 TEST(WebAddressTest, SplitsOriginAndPath) {
