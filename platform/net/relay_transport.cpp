@@ -2,24 +2,13 @@
 
 #include <enet/enet.h>
 
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/base/log.h"
+#include "platform/net/enet_common.h"
 
 namespace platform {
 namespace {
-
-constexpr std::size_t kChannels = 2;  // NetChannel::Reliable and NetChannel::Unreliable
-
-bool EnsureEnet() {
-  static const bool ready = [] {
-    if (enet_initialize() != 0) return false;
-    std::atexit(enet_deinitialize);
-    return true;
-  }();
-  return ready;
-}
 
 // The reasons the relay gives in the data of its disconnects.
 std::string_view ReasonText(std::uint32_t reason) {
@@ -63,8 +52,8 @@ bool RelayTransport::Connect(bool host) {
     return false;
   }
   address.port = data_.port;
-  enet_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
-  relay_ = enet_ ? enet_host_connect(enet_, &address, kChannels, 0) : nullptr;
+  enet_ = enet_host_create(nullptr, 1, kEnetChannels, 0, 0);
+  relay_ = enet_ ? enet_host_connect(enet_, &address, kEnetChannels, 0) : nullptr;
   if (!relay_) {
     Log::Error("Cannot start a connection to the relay at " + data_.address + ":" + std::to_string(data_.port));
     return false;
@@ -76,17 +65,11 @@ bool RelayTransport::Connect(bool host) {
 void RelayTransport::Send(ConnectionId connection, NetChannel channel, std::vector<std::uint8_t>&& packet) {
   if (!bound_ || closing_) return;
   if (!host_) {
-    if (connection == kHostConnection) SendFrame(RelayFrames::ClientData(packet), channel);
+    if (connection == kHostConnection) EnetSend(relay_, channel, RelayFrames::ClientData(packet));
     return;
   }
   auto it = relayIds_.find(connection);
-  if (it != relayIds_.end()) SendFrame(RelayFrames::HostData(it->second, packet), channel);
-}
-
-void RelayTransport::SendFrame(std::vector<std::uint8_t>&& frame, NetChannel channel) {
-  const bool reliable = channel == NetChannel::Reliable;
-  ENetPacket* p = enet_packet_create(frame.data(), frame.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-  if (p && enet_peer_send(relay_, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+  if (it != relayIds_.end()) EnetSend(relay_, channel, RelayFrames::HostData(it->second, packet));
 }
 
 void RelayTransport::Disconnect(ConnectionId connection) {
@@ -98,7 +81,7 @@ void RelayTransport::Disconnect(ConnectionId connection) {
   auto it = relayIds_.find(connection);
   if (it == relayIds_.end()) return;
   // Kick travels on the reliable channel behind what was already sent to that client.
-  SendFrame(RelayFrames::Kick(it->second), NetChannel::Reliable);
+  EnetSend(relay_, NetChannel::Reliable, RelayFrames::Kick(it->second));
   ended_.insert(it->second);
   connections_.erase(it->second);
   relayIds_.erase(it);
@@ -109,9 +92,9 @@ bool RelayTransport::Poll(TransportEvent& out) {
     ENetEvent event{};
     if (enet_host_service(enet_, &event, 0) <= 0) break;
     if (event.type == ENET_EVENT_TYPE_CONNECT) {
-      SendFrame(RelayFrames::Bind({data_.allocationIdBytes, data_.key, host_ ? std::vector<std::uint8_t>{}
-                                                                               : data_.hostConnectionData}),
-                NetChannel::Reliable);
+      EnetSend(relay_, NetChannel::Reliable,
+               RelayFrames::Bind({data_.allocationIdBytes, data_.key,
+                                  host_ ? std::vector<std::uint8_t>{} : data_.hostConnectionData}));
     } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
       RelayLost(event.data);
     } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -131,7 +114,7 @@ void RelayTransport::Receive(std::uint8_t channelId, std::span<const std::uint8_
     Log::Limited(LogLevel::Warning, "relay-frame", "Dropped a malformed frame from the relay");
     return;
   }
-  const NetChannel channel = channelId == 0 ? NetChannel::Reliable : NetChannel::Unreliable;
+  const NetChannel channel = EnetChannel(channelId);
   if (frame->type == RelayFrameType::BindAccepted) {
     Accepted();
   } else if (frame->type == RelayFrameType::BindRefused) {
@@ -230,13 +213,6 @@ void RelayTransport::Close() {
   Flush();
 }
 
-bool RelayTransport::Idle() const {
-  if (!enet_) return true;
-  for (std::size_t i = 0; i < enet_->peerCount; ++i) {
-    const ENetPeerState state = enet_->peers[i].state;
-    if (state != ENET_PEER_STATE_DISCONNECTED && state != ENET_PEER_STATE_ZOMBIE) return false;
-  }
-  return true;
-}
+bool RelayTransport::Idle() const { return EnetHostIdle(enet_); }
 
 }  // namespace platform

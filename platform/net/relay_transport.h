@@ -59,7 +59,6 @@ class RelayTransport : public Transport {
   // The connection of a relay client id, made on the first frame that names it; 0 once it ended.
   ConnectionId ConnectionOf(std::uint32_t relayId);
   void ClientEnded(std::uint32_t relayId);
-  void SendFrame(std::vector<std::uint8_t>&& frame, NetChannel channel);
   void Push(TransportEvent::Type type, ConnectionId connection, NetChannel channel = NetChannel::Reliable,
             std::vector<std::uint8_t> data = {});
 
