@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/base64.h"
 #include "platform/base/log.h"
-#include "services/lobby/base64.h"
+#include "platform/net/relay_frames.h"
 #include "services/lobby/lobby_server.h"
 #include "services/lobby/manual_clock.h"
-#include "services/lobby/relay_protocol.h"
 
 namespace {
 
@@ -151,8 +151,8 @@ PathCost Measure(Path& path, Deadline deadline) {
           received / std::max(std::chrono::duration<double>(end - middle).count(), 1e-9)};
 }
 
-BindRequest BindOf(const json& allocation, bool withHost) {
-  auto bytes = [&](const char* key) { return Base64Decode(allocation.value(key, "")).value_or(Bytes{}); };
+platform::RelayBind BindOf(const json& allocation, bool withHost) {
+  auto bytes = [&](const char* key) { return platform::Base64Decode(allocation.value(key, "")).value_or(Bytes{}); };
   return {bytes("allocationIdBytes"), bytes("key"), withHost ? bytes("hostConnectionData") : Bytes{}};
 }
 
@@ -166,16 +166,17 @@ bool RelayPath(LobbyServer& server, Path& path, Deadline deadline) {
                           hostToken, json::object()).value("joinCode", "");
   json joined = Post(client, "/v1/relay/join", clientToken, {{"joinCode", code}});
   path.far = Connect(server.RelayPort(), nullptr, deadline);
-  Send(path.far, RelayProtocol::Bind(BindOf(allocation, false)));
+  Send(path.far, platform::RelayFrames::Bind(BindOf(allocation, false)));
   End none;
   if (!Receive(path.far, none, deadline)) return false;
   path.near = Connect(server.RelayPort(), nullptr, deadline);
-  Send(path.near, RelayProtocol::Bind(BindOf(joined, true)));
+  Send(path.near, platform::RelayFrames::Bind(BindOf(joined, true)));
   Bytes accepted;
   if (!Receive(path.near, none, deadline, &accepted) || !Receive(path.far, none, deadline)) return false;
-  std::uint32_t clientId = RelayProtocol::ReadBindAccepted(accepted).value_or(0);
-  path.nearFrame = [](const Bytes& p) { return RelayProtocol::ClientData(p); };
-  path.farFrame = [clientId](const Bytes& p) { return RelayProtocol::Naming(RelayMessage::Data, clientId, p); };
+  auto answer = platform::RelayFrames::ReadForClient(accepted);
+  std::uint32_t clientId = answer ? answer->clientId : 0;
+  path.nearFrame = [](const Bytes& p) { return platform::RelayFrames::ClientData(p); };
+  path.farFrame = [clientId](const Bytes& p) { return platform::RelayFrames::HostData(clientId, p); };
   return true;
 }
 

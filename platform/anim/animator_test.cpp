@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
@@ -193,7 +194,7 @@ TEST(AnimatorControllerTest, MalformedControllersAreRefused) {
 }
 
 TEST(AnimatorControllerTest, AnimatorLoadsItsControllerFromContent) {
-  auto root = std::filesystem::temp_directory_path() / "rubble_anim_content_test";
+  auto root = std::filesystem::temp_directory_path() / ("rubble_anim_content_test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "animators/Weapons");
   std::ofstream(root / "animators/Weapons/Rifle.json") << kRig;
   const auto previousRoot = Content::Root();

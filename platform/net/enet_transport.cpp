@@ -2,21 +2,11 @@
 
 #include <enet/enet.h>
 
-#include <cstring>
-
 #include "platform/base/log.h"
+#include "platform/net/enet_common.h"
 
 namespace platform {
 namespace {
-
-bool EnsureEnet() {
-  static const bool ready = [] {
-    if (enet_initialize() != 0) return false;
-    std::atexit(enet_deinitialize);
-    return true;
-  }();
-  return ready;
-}
 
 ConnectionId IdOf(const ENetPeer* peer) {
   return static_cast<ConnectionId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -41,7 +31,7 @@ bool EnetTransport::CreateHost(bool server) {
     return false;
   }
   address.port = port_;
-  host_ = enet_host_create(server ? &address : nullptr, server ? kMaxConnections : 1, 2, 0, 0);
+  host_ = enet_host_create(server ? &address : nullptr, server ? kMaxConnections : 1, kEnetChannels, 0, 0);
   if (!host_) {
     Log::Error("Cannot open a UDP socket on " + address_ + ":" + std::to_string(port_));
     return false;
@@ -51,7 +41,7 @@ bool EnetTransport::CreateHost(bool server) {
     if (enet_socket_get_address(host_->socket, &bound) == 0) port_ = bound.port;
     return true;
   }
-  ENetPeer* peer = enet_host_connect(host_, &address, 2, 0);
+  ENetPeer* peer = enet_host_connect(host_, &address, kEnetChannels, 0);
   if (!peer) {
     Log::Error("Cannot start a connection to " + address_ + ":" + std::to_string(port_));
     return false;
@@ -72,10 +62,7 @@ ConnectionId EnetTransport::Adopt(ENetPeer* peer) {
 
 void EnetTransport::Send(ConnectionId connection, NetChannel channel, std::vector<std::uint8_t>&& packet) {
   auto it = peers_.find(connection);
-  if (it == peers_.end() || closing_) return;
-  const bool reliable = channel == NetChannel::Reliable;
-  ENetPacket* p = enet_packet_create(packet.data(), packet.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-  if (p && enet_peer_send(it->second, static_cast<enet_uint8>(channel), p) != 0) enet_packet_destroy(p);
+  if (it != peers_.end() && !closing_) EnetSend(it->second, channel, packet);
 }
 
 void EnetTransport::Disconnect(ConnectionId connection) {
@@ -103,8 +90,7 @@ bool EnetTransport::Poll(TransportEvent& out) {
       }
     } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
       if (event.peer->data && !closing_) {
-        TransportEvent data{TransportEvent::Type::Data, IdOf(event.peer),
-                            event.channelID == 0 ? NetChannel::Reliable : NetChannel::Unreliable, {}};
+        TransportEvent data{TransportEvent::Type::Data, IdOf(event.peer), EnetChannel(event.channelID), {}};
         data.data.assign(event.packet->data, event.packet->data + event.packet->dataLength);
         pending_.push_back(std::move(data));
       }
@@ -127,14 +113,7 @@ void EnetTransport::Close() {
   Flush();
 }
 
-bool EnetTransport::Idle() const {
-  if (!host_) return true;
-  for (std::size_t i = 0; i < host_->peerCount; ++i) {
-    const ENetPeerState state = host_->peers[i].state;
-    if (state != ENET_PEER_STATE_DISCONNECTED && state != ENET_PEER_STATE_ZOMBIE) return false;
-  }
-  return true;
-}
+bool EnetTransport::Idle() const { return EnetHostIdle(host_); }
 
 std::uint64_t EnetTransport::WireBytesSent() const { return host_ ? host_->totalSentData : 0; }
 

@@ -1,5 +1,6 @@
-// What the network manager sends packets through: in-memory loopback (tests), ENet over UDP,
-// later the relay. One reliable ordered channel and one unreliable channel per connection.
+// What the network manager sends packets through: in-memory loopback (tests), ENet over UDP
+// directly or through the lobby service's relay. One reliable ordered channel and one unreliable
+// channel per connection.
 // Everything runs on the main thread: Poll hands over what arrived since the last call.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "platform/render/texture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -14,7 +15,7 @@ namespace {
 
 struct ContentFolder : ::testing::Test {
   std::filesystem::path previous = Content::Root();
-  std::filesystem::path root = std::filesystem::temp_directory_path() / "rubble_texture_test";
+  std::filesystem::path root = std::filesystem::temp_directory_path() / ("rubble_texture_test-" + std::to_string(::getpid()));
   void SetUp() override {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "textures");

@@ -53,6 +53,7 @@ class Routine {
 };
 
 struct WaitSeconds {
+  explicit WaitSeconds(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const;
@@ -60,6 +61,7 @@ struct WaitSeconds {
 };
 
 struct WaitRealtimeSeconds {
+  explicit WaitRealtimeSeconds(double s) : seconds(s) {}
   double seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const;
@@ -86,6 +88,7 @@ struct EndOfFrame {
 
 // Resumes in the first frame (after Update) in which the predicate holds; checked once per frame.
 struct Until {
+  explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
   std::function<bool()> predicate;
   bool await_ready() const { return predicate(); }
   void await_suspend(Routine::Handle h) const { h.promise().wait = {WaitKind::Predicate, 0, predicate, 0}; }

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/base/log.h"
 #include "platform/object/content.h"
@@ -209,7 +210,7 @@ TEST(UiContentTest, ButtonCallsAMethodNamedInContent) {
   TypeRegistry::Instance().Component<MenuActions>("MenuActions");
   MethodRegistry::Instance().Add("StartGame", &MenuActions::StartGame);
 
-  auto root = std::filesystem::temp_directory_path() / "rubble_ui_content_test";
+  auto root = std::filesystem::temp_directory_path() / ("rubble_ui_content_test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "templates/Ui");
   std::ofstream(root / "templates/Ui/Menu.json") << R"({
     "name": "Menu",

@@ -3,8 +3,8 @@
 
 #include <memory>
 
+#include "platform/base/base64.h"
 #include "platform/base/log.h"
-#include "services/lobby/base64.h"
 #include "services/lobby/lobby_server.h"
 #include "services/lobby/manual_clock.h"
 #include "services/lobby/test_api.h"
@@ -367,11 +367,11 @@ TEST_F(LobbyApiTest, RelayAllocationsAreJoinedByTheirCode) {
   const json& a = allocation.body;
   EXPECT_EQ(a["relayAddress"], "127.0.0.1");
   EXPECT_EQ(a["relayPort"], server->RelayPort());
-  auto idBytes = Base64Decode(a["allocationIdBytes"].get<std::string>());
+  auto idBytes = platform::Base64Decode(a["allocationIdBytes"].get<std::string>());
   ASSERT_TRUE(idBytes);
   EXPECT_EQ(idBytes->size(), 16u);
   EXPECT_EQ(a["allocationId"].get<std::string>().size(), 36u);
-  EXPECT_EQ(Base64Decode(a["key"].get<std::string>())->size(), 32u);
+  EXPECT_EQ(platform::Base64Decode(a["key"].get<std::string>())->size(), 32u);
 
   std::string codePath = "/v1/relay/allocations/" + a["allocationId"].get<std::string>() + "/joincode";
   EXPECT_EQ(api->Send("POST", codePath, guest.token).status, 403);

@@ -1,6 +1,6 @@
 #include "services/lobby/lobby_http_api.h"
 
-#include "services/lobby/base64.h"
+#include "platform/base/base64.h"
 #include "services/lobby/lobby_json.h"
 #include "services/lobby/service_log.h"
 
@@ -132,7 +132,7 @@ void LobbyHttpApi::RegisterRelay(httplib::Server& server) {
     auto joined = service_.JoinAllocation(call.playerId, code.Value());
     if (!joined.Ok()) return joined.Error();
     json body = AllocationJson(joined.Value().allocation, service_.Relay());
-    body["hostConnectionData"] = Base64Encode(joined.Value().hostConnectionData);
+    body["hostConnectionData"] = platform::Base64Encode(joined.Value().hostConnectionData);
     return Reply{200, std::move(body)};
   });
 }

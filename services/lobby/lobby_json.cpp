@@ -1,6 +1,6 @@
 #include "services/lobby/lobby_json.h"
 
-#include "services/lobby/base64.h"
+#include "platform/base/base64.h"
 
 namespace services::lobby {
 namespace {
@@ -41,9 +41,9 @@ nlohmann::json LobbyJson(const Lobby& lobby, bool memberView) {
 nlohmann::json AllocationJson(const Allocation& allocation, const RelayEndpoint& relay) {
   return {
       {"allocationId", allocation.id},
-      {"allocationIdBytes", Base64Encode(allocation.idBytes)},
-      {"key", Base64Encode(allocation.key)},
-      {"connectionData", Base64Encode(allocation.connectionData)},
+      {"allocationIdBytes", platform::Base64Encode(allocation.idBytes)},
+      {"key", platform::Base64Encode(allocation.key)},
+      {"connectionData", platform::Base64Encode(allocation.connectionData)},
       {"relayAddress", relay.address},
       {"relayPort", relay.port},
       {"maxConnections", allocation.maxConnections},

@@ -5,6 +5,10 @@
 namespace services::lobby {
 namespace {
 
+using platform::RelayDisconnect;
+using platform::RelayFrames;
+using platform::RelayFrameType;
+
 constexpr std::size_t kMaxPeers = 1024;
 constexpr std::size_t kMaxPacketBytes = 1 << 20;
 constexpr Millis kBindTimeout{10'000};
@@ -108,14 +112,14 @@ void RelayServer::OnDisconnect(ENetPeer* peer) {
     hostsByAllocation_.erase(state.allocationId);
   } else if (state.role == Role::Client && state.host) {
     peers_[state.host].clients.erase(state.clientId);
-    Notify(state.host, RelayMessage::ClientDisconnected, state.clientId);
+    Notify(state.host, RelayFrameType::ClientDisconnected, state.clientId);
   }
   if (!state.allocationId.empty()) service_.ReleaseAllocation(state.allocationId);
   peers_.erase(it);
 }
 
 void RelayServer::Bind(ENetPeer* peer, PeerState& state, ByteView frame) {
-  auto request = RelayProtocol::ReadBind(frame);
+  auto request = RelayFrames::ReadBind(frame);
   if (!request) return Refuse(peer, state, "the first message must be a bind");
   auto binding = service_.BindRelayPeer(request->allocationId, request->key, request->hostConnectionData);
   if (!binding.Ok()) return Refuse(peer, state, binding.Error().message);
@@ -123,7 +127,7 @@ void RelayServer::Bind(ENetPeer* peer, PeerState& state, ByteView frame) {
   if (binding.Value().hostAllocationId.empty()) {
     state.role = Role::Host;
     hostsByAllocation_[state.allocationId] = peer;
-    Send(peer, RelayProtocol::kControlChannel, RelayProtocol::BindAccepted(0), ENET_PACKET_FLAG_RELIABLE);
+    Send(peer, RelayFrames::kControlChannel, RelayFrames::BindAccepted(0), ENET_PACKET_FLAG_RELIABLE);
     ServiceLog::Info("Relay host bound allocation " + state.allocationId);
     return;
   }
@@ -138,29 +142,29 @@ void RelayServer::AttachClient(ENetPeer* peer, PeerState& state, const std::stri
   state.host = host->second;
   state.clientId = hostState.nextClientId++;
   hostState.clients[state.clientId] = peer;
-  Send(peer, RelayProtocol::kControlChannel, RelayProtocol::BindAccepted(state.clientId), ENET_PACKET_FLAG_RELIABLE);
-  Notify(host->second, RelayMessage::ClientConnected, state.clientId);
+  Send(peer, RelayFrames::kControlChannel, RelayFrames::BindAccepted(state.clientId), ENET_PACKET_FLAG_RELIABLE);
+  Notify(host->second, RelayFrameType::ClientConnected, state.clientId);
 }
 
 void RelayServer::FromHost(PeerState& state, std::uint8_t channel, ByteView frame, std::uint32_t flags) {
-  auto naming = RelayProtocol::ReadNaming(frame);
-  if (!naming || (naming->type != RelayMessage::Data && naming->type != RelayMessage::Kick)) {
+  auto naming = RelayFrames::ReadFromHost(frame);
+  if (!naming) {
     ServiceLog::Limited(platform::LogLevel::Warning, "relay host frame", "Relay dropped a malformed frame from a host");
     return;
   }
-  if (naming->type == RelayMessage::Kick) return Kick(state, naming->clientId);
+  if (naming->type == RelayFrameType::Kick) return Kick(state, naming->clientId);
   auto client = state.clients.find(naming->clientId);
   if (client == state.clients.end()) return;  // the client may have left while this was on its way
   if (channel >= client->second->channelCount) {
     ServiceLog::Limited(platform::LogLevel::Warning, "relay channel", "Relay dropped a packet on a channel the client lacks");
     return;
   }
-  Send(client->second, channel, RelayProtocol::ClientData(naming->payload), flags);
+  Send(client->second, channel, RelayFrames::ClientData(naming->payload), flags);
 }
 
 void RelayServer::FromClient(PeerState& state, std::uint8_t channel, ByteView frame, std::uint32_t flags) {
-  auto payload = RelayProtocol::ReadClientData(frame);
-  if (!payload) {
+  auto data = RelayFrames::ReadFromClient(frame);
+  if (!data) {
     ServiceLog::Limited(platform::LogLevel::Warning, "relay client frame", "Relay dropped a malformed frame from a client");
     return;
   }
@@ -169,7 +173,7 @@ void RelayServer::FromClient(PeerState& state, std::uint8_t channel, ByteView fr
     ServiceLog::Limited(platform::LogLevel::Warning, "relay channel", "Relay dropped a packet on a channel the host lacks");
     return;
   }
-  Send(state.host, channel, RelayProtocol::Naming(RelayMessage::Data, state.clientId, *payload), flags);
+  Send(state.host, channel, RelayFrames::HostData(state.clientId, data->payload), flags);
 }
 
 void RelayServer::Kick(PeerState& host, std::uint32_t clientId) {
@@ -179,7 +183,7 @@ void RelayServer::Kick(PeerState& host, std::uint32_t clientId) {
   host.clients.erase(client);
   ENetPeer* hostPeer = hostsByAllocation_[host.allocationId];
   Close(peer, peers_[peer], RelayDisconnect::Kicked);
-  Notify(hostPeer, RelayMessage::ClientKicked, clientId);
+  Notify(hostPeer, RelayFrameType::ClientKicked, clientId);
 }
 
 void RelayServer::Close(ENetPeer* peer, PeerState& state, RelayDisconnect reason) {
@@ -192,7 +196,7 @@ void RelayServer::Close(ENetPeer* peer, PeerState& state, RelayDisconnect reason
 
 void RelayServer::Refuse(ENetPeer* peer, PeerState& state, const std::string& message) {
   ServiceLog::Warning("Relay refused a bind from " + PeerName(*peer) + ": " + message);
-  Send(peer, RelayProtocol::kControlChannel, RelayProtocol::BindRefused(message), ENET_PACKET_FLAG_RELIABLE);
+  Send(peer, RelayFrames::kControlChannel, RelayFrames::BindRefused(message), ENET_PACKET_FLAG_RELIABLE);
   Close(peer, state, RelayDisconnect::Refused);
 }
 
@@ -201,8 +205,8 @@ void RelayServer::Send(ENetPeer* peer, std::uint8_t channel, const Bytes& frame,
   if (packet && enet_peer_send(peer, channel, packet) != 0) enet_packet_destroy(packet);
 }
 
-void RelayServer::Notify(ENetPeer* host, RelayMessage notice, std::uint32_t clientId) {
-  Send(host, RelayProtocol::kControlChannel, RelayProtocol::Naming(notice, clientId), ENET_PACKET_FLAG_RELIABLE);
+void RelayServer::Notify(ENetPeer* host, RelayFrameType notice, std::uint32_t clientId) {
+  Send(host, RelayFrames::kControlChannel, RelayFrames::Notice(notice, clientId), ENET_PACKET_FLAG_RELIABLE);
 }
 
 void RelayServer::DropSlowBinders() {

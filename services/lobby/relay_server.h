@@ -9,8 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/net/relay_frames.h"
 #include "services/lobby/lobby_service.h"
-#include "services/lobby/relay_protocol.h"
 
 namespace services::lobby {
 
@@ -49,10 +49,10 @@ class RelayServer {
   void FromHost(PeerState& state, std::uint8_t channel, ByteView frame, std::uint32_t flags);
   void FromClient(PeerState& state, std::uint8_t channel, ByteView frame, std::uint32_t flags);
   void Kick(PeerState& host, std::uint32_t clientId);
-  void Close(ENetPeer* peer, PeerState& state, RelayDisconnect reason);
+  void Close(ENetPeer* peer, PeerState& state, platform::RelayDisconnect reason);
   void Refuse(ENetPeer* peer, PeerState& state, const std::string& message);
   void Send(ENetPeer* peer, std::uint8_t channel, const Bytes& frame, std::uint32_t flags);
-  void Notify(ENetPeer* host, RelayMessage notice, std::uint32_t clientId);
+  void Notify(ENetPeer* host, platform::RelayFrameType notice, std::uint32_t clientId);
   void DropSlowBinders();
 
   LobbyService& service_;

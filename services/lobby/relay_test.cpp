@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "platform/base/base64.h"
 #include "platform/base/log.h"
-#include "services/lobby/base64.h"
 #include "services/lobby/lobby_server.h"
 #include "services/lobby/manual_clock.h"
 #include "services/lobby/test_api.h"
@@ -15,10 +15,21 @@ namespace services::lobby {
 namespace {
 
 using nlohmann::json;
+using platform::RelayBind;
+using platform::RelayDisconnect;
+using platform::RelayFrames;
+using platform::RelayFrameType;
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-Bytes Decoded(const json& value) { return Base64Decode(value.get<std::string>()).value_or(Bytes{}); }
+Bytes Decoded(const json& value) { return platform::Base64Decode(value.get<std::string>()).value_or(Bytes{}); }
+
+// The reason of a BindRefused frame; none for any other frame.
+std::optional<std::string> Refusal(const Bytes& frame) {
+  auto read = RelayFrames::ReadForClient(frame);
+  if (!read || read->type != RelayFrameType::BindRefused) return std::nullopt;
+  return std::string(read->payload.begin(), read->payload.end());
+}
 
 class RelayTest : public ::testing::Test {
  protected:
@@ -48,7 +59,7 @@ class RelayTest : public ::testing::Test {
     joinCode = api->Send("POST", path, host.token).body["joinCode"];
   }
 
-  BindRequest JoinAllocation() {
+  RelayBind JoinAllocation() {
     SignedIn client = api->SignIn();
     auto joined = api->Send("POST", "/v1/relay/join", client.token, json{{"joinCode", joinCode}});
     EXPECT_EQ(joined.status, 200);
@@ -60,14 +71,14 @@ class RelayTest : public ::testing::Test {
   std::uint32_t BindClient(TestRelayPeer& host, TestRelayPeer& client) {
     auto id = client.Bind(server->RelayPort(), JoinAllocation());
     EXPECT_TRUE(id);
-    auto notice = RelayProtocol::ReadNaming(host.Next().data);
-    EXPECT_TRUE(notice && notice->type == RelayMessage::ClientConnected && notice->clientId == id.value_or(0));
+    auto notice = RelayFrames::ReadForHost(host.Next().data);
+    EXPECT_TRUE(notice && notice->type == RelayFrameType::ClientConnected && notice->clientId == id.value_or(0));
     return id.value_or(0);
   }
 
-  static void ExpectNotice(TestRelayPeer& host, RelayMessage type, std::uint32_t clientId) {
+  static void ExpectNotice(TestRelayPeer& host, RelayFrameType type, std::uint32_t clientId) {
     RelayEvent event = host.Next();
-    auto notice = RelayProtocol::ReadNaming(event.data);
+    auto notice = RelayFrames::ReadForHost(event.data);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->type, type);
     EXPECT_EQ(notice->clientId, clientId);
@@ -83,7 +94,7 @@ class RelayTest : public ::testing::Test {
   ManualClock clock;
   std::unique_ptr<LobbyServer> server;
   std::unique_ptr<TestApi> api;
-  BindRequest hostBind;
+  RelayBind hostBind;
   std::string joinCode;
 };
 
@@ -99,41 +110,41 @@ TEST_F(RelayTest, HostAndTwoClientsExchangePacketsBothWays) {
     bool reliable;
   };
   for (Case c : {Case{1, true}, Case{2, false}, Case{3, true}}) {
-    one.Send(RelayProtocol::ClientData(Text("from one")), c.channel, c.reliable);
+    one.Send(RelayFrames::ClientData(Text("from one")), c.channel, c.reliable);
     RelayEvent atHost = host.Next();
-    auto frame = RelayProtocol::ReadNaming(atHost.data);
+    auto frame = RelayFrames::ReadForHost(atHost.data);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->type, RelayMessage::Data);
+    EXPECT_EQ(frame->type, RelayFrameType::Data);
     EXPECT_EQ(frame->clientId, idOne);
     EXPECT_EQ(Bytes(frame->payload.begin(), frame->payload.end()), Text("from one"));
     EXPECT_EQ(atHost.channel, c.channel);
     EXPECT_EQ(atHost.reliable, c.reliable);
 
-    host.Send(RelayProtocol::Naming(RelayMessage::Data, idTwo, Text("to two")), c.channel, c.reliable);
+    host.Send(RelayFrames::HostData(idTwo, Text("to two")), c.channel, c.reliable);
     RelayEvent atTwo = two.Next();
-    EXPECT_EQ(atTwo.data, RelayProtocol::ClientData(Text("to two")));
+    EXPECT_EQ(atTwo.data, RelayFrames::ClientData(Text("to two")));
     EXPECT_EQ(atTwo.channel, c.channel);
     EXPECT_EQ(atTwo.reliable, c.reliable);
   }
   EXPECT_EQ(one.Next(100).kind, RelayEvent::Kind::Nothing) << "a packet for one client reaches no other";
 
   one.Leave();
-  ExpectNotice(host, RelayMessage::ClientDisconnected, idOne);
-  host.Send(RelayProtocol::Naming(RelayMessage::Kick, idTwo), 0, true);
+  ExpectNotice(host, RelayFrameType::ClientDisconnected, idOne);
+  host.Send(RelayFrames::Kick(idTwo), 0, true);
   ExpectDisconnected(two, RelayDisconnect::Kicked);
-  ExpectNotice(host, RelayMessage::ClientKicked, idTwo);
+  ExpectNotice(host, RelayFrameType::ClientKicked, idTwo);
 }
 
 TEST_F(RelayTest, BindsWithoutTheRightCredentialsAreRefused) {
   TestRelayPeer host;
   ASSERT_EQ(host.Bind(server->RelayPort(), hostBind), 0u);
-  BindRequest client = JoinAllocation();
+  RelayBind client = JoinAllocation();
 
-  BindRequest wrongKey = client;
+  RelayBind wrongKey = client;
   wrongKey.key[0] ^= 0xff;
-  BindRequest wrongHost = client;
+  RelayBind wrongHost = client;
   wrongHost.hostConnectionData[0] ^= 0xff;
-  BindRequest unknown = client;
+  RelayBind unknown = client;
   unknown.allocationId[15] ^= 0xff;
   struct Case {
     std::string what;
@@ -141,18 +152,18 @@ TEST_F(RelayTest, BindsWithoutTheRightCredentialsAreRefused) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {"wrong key", RelayProtocol::Bind(wrongKey), "wrong key"},
-      {"wrong host", RelayProtocol::Bind(wrongHost), "host connection data does not match the joined allocation"},
-      {"unknown allocation", RelayProtocol::Bind(unknown), "unknown allocation"},
-      {"host bound twice", RelayProtocol::Bind(hostBind), "allocation is already bound"},
-      {"no bind first", RelayProtocol::ClientData(Text("hi")), "the first message must be a bind"},
+      {"wrong key", RelayFrames::Bind(wrongKey), "wrong key"},
+      {"wrong host", RelayFrames::Bind(wrongHost), "host connection data does not match the joined allocation"},
+      {"unknown allocation", RelayFrames::Bind(unknown), "unknown allocation"},
+      {"host bound twice", RelayFrames::Bind(hostBind), "allocation is already bound"},
+      {"no bind first", RelayFrames::ClientData(Text("hi")), "the first message must be a bind"},
   };
   for (const auto& c : cases) {
     TestRelayPeer peer;
     ASSERT_TRUE(peer.Connect(server->RelayPort())) << c.what;
     peer.Send(c.frame, 0, true);
     RelayEvent answer = peer.Next();
-    EXPECT_EQ(RelayProtocol::ReadBindRefused(answer.data), c.message) << c.what;
+    EXPECT_EQ(Refusal(answer.data), c.message) << c.what;
     ExpectDisconnected(peer, RelayDisconnect::Refused);
   }
 
@@ -163,8 +174,8 @@ TEST_F(RelayTest, BindsWithoutTheRightCredentialsAreRefused) {
 TEST_F(RelayTest, AClientCannotBindBeforeItsHost) {
   TestRelayPeer client;
   ASSERT_TRUE(client.Connect(server->RelayPort()));
-  client.Send(RelayProtocol::Bind(JoinAllocation()), 0, true);
-  EXPECT_EQ(RelayProtocol::ReadBindRefused(client.Next().data), "the host is not connected to the relay");
+  client.Send(RelayFrames::Bind(JoinAllocation()), 0, true);
+  EXPECT_EQ(Refusal(client.Next().data), "the host is not connected to the relay");
 }
 
 TEST_F(RelayTest, TheHostLeavingDisconnectsItsClients) {
@@ -178,8 +189,8 @@ TEST_F(RelayTest, TheHostLeavingDisconnectsItsClients) {
 
   TestRelayPeer again;
   ASSERT_TRUE(again.Connect(server->RelayPort()));
-  again.Send(RelayProtocol::Bind(hostBind), 0, true);
-  EXPECT_EQ(RelayProtocol::ReadBindRefused(again.Next().data), "unknown allocation")
+  again.Send(RelayFrames::Bind(hostBind), 0, true);
+  EXPECT_EQ(Refusal(again.Next().data), "unknown allocation")
       << "a host's allocation ends with its connection";
 }
 
@@ -193,8 +204,8 @@ TEST_F(RelayTest, BoundAllocationsOutliveTheBindDeadlineAndSlowBindersAreDropped
   clock.Advance(std::chrono::seconds(61));
   ExpectDisconnected(idle, RelayDisconnect::BindTimeout);
 
-  client.Send(RelayProtocol::ClientData(Text("still here")), 1, true);
-  auto frame = RelayProtocol::ReadNaming(host.Next().data);
+  client.Send(RelayFrames::ClientData(Text("still here")), 1, true);
+  auto frame = RelayFrames::ReadForHost(host.Next().data);
   ASSERT_TRUE(frame);
   EXPECT_EQ(frame->clientId, id);
 }

@@ -3,7 +3,10 @@
 
 #include <enet/enet.h>
 
-#include "services/lobby/relay_protocol.h"
+#include <optional>
+
+#include "platform/net/relay_frames.h"
+#include "services/lobby/bytes.h"
 
 namespace services::lobby {
 
@@ -47,12 +50,14 @@ class TestRelayPeer {
   }
 
   // Connects and binds; the id the relay gave, or none when refused.
-  std::optional<std::uint32_t> Bind(int relayPort, const BindRequest& request) {
+  std::optional<std::uint32_t> Bind(int relayPort, const platform::RelayBind& request) {
     if (!Connect(relayPort)) return std::nullopt;
-    Send(RelayProtocol::Bind(request), RelayProtocol::kControlChannel, true);
+    Send(platform::RelayFrames::Bind(request), platform::RelayFrames::kControlChannel, true);
     RelayEvent answer = Next();
     if (answer.kind != RelayEvent::Kind::Packet) return std::nullopt;
-    return RelayProtocol::ReadBindAccepted(answer.data);
+    auto accepted = platform::RelayFrames::ReadForClient(answer.data);
+    if (!accepted || accepted->type != platform::RelayFrameType::BindAccepted) return std::nullopt;
+    return accepted->clientId;
   }
 
   // The next packet or disconnect, waiting at most timeoutMillis.
