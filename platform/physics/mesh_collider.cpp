@@ -26,8 +26,8 @@ void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<std::uint3
 }
 
 void MeshCollider::BuildShape(BuiltShape& out, Vector3 scale) const {
-  if (indices_.empty()) return;
   if (convex) {
+    if (indices_.empty()) return;
     auto* hull = out.Add<btConvexHullShape>();
     for (Vector3 v : vertices_) hull->addPoint(ToBt(v * scale), false);
     hull->recalcLocalAabb();
