@@ -110,18 +110,27 @@ void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<s
     bucket.triangles.clear();
     bucket.hash = CellHash();
   }
-  std::uint64_t lastKey = 0;
-  Bucket* last = nullptr;
+  // Neighbouring triangles mostly fall in one of two cells (a plate's twelve, split at most by a
+  // cell border through its thickness): the last two cells are remembered.
+  std::uint64_t keys[2] = {0, 0};
+  Bucket* recent[2] = {nullptr, nullptr};
   for (std::uint32_t t = 0; t < triangles; ++t) {
     const Vector3& p0 = vertices[indices[3 * t]];
     const Vector3& p1 = vertices[indices[3 * t + 1]];
     const Vector3& p2 = vertices[indices[3 * t + 2]];
     const std::uint64_t key = CellOf((p0 + p1 + p2) * (1.0f / 3.0f));
-    // Neighbouring triangles mostly share a cell (a plate's twelve do).
-    if (!last || key != lastKey) {
-      last = &buckets_[key];
-      lastKey = key;
+    if (!recent[0] || key != keys[0]) {
+      if (recent[1] && key == keys[1]) {
+        std::swap(keys[0], keys[1]);
+        std::swap(recent[0], recent[1]);
+      } else {
+        keys[1] = keys[0];
+        recent[1] = recent[0];
+        keys[0] = key;
+        recent[0] = &buckets_[key];
+      }
     }
+    Bucket* last = recent[0];
     last->triangles.push_back(t);
     last->hash.Add(p0);
     last->hash.Add(p1);

@@ -29,21 +29,43 @@ struct Output {
   std::vector<Color> colors;
 };
 
-// Appends the entry's vertices and returns the index of its first one.
+// Appends the entry's vertices and returns the index of its first one. One pass per channel,
+// with the matrix split into its linear part and offset, as it runs for every plate of a structure.
 std::uint32_t AppendVertices(Output& out, const CombineInstance& e, Channels channels, bool useMatrices) {
   const Mesh& m = *e.mesh;
   const auto first = static_cast<std::uint32_t>(out.vertices.size());
-  const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(e.transform)));
-  for (int i = 0; i < m.VertexCount(); ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    Vector3 p = m.Vertices()[k];
-    out.vertices.push_back(useMatrices ? Vector3(e.transform * Vector4(p, 1)) : p);
-    if (channels.normals) {
-      Vector3 n = m.Normals().empty() ? Vector3(0) : m.Normals()[k];
-      out.normals.push_back(useMatrices ? UnitOrZero(normalMatrix * n) : n);
+  const std::vector<Vector3>& positions = m.Vertices();
+  const std::size_t count = positions.size();
+  if (useMatrices) {
+    const glm::mat3 linear(e.transform);
+    const Vector3 offset(e.transform[3]);
+    for (const Vector3& p : positions) out.vertices.push_back(linear * p + offset);
+  } else {
+    out.vertices.insert(out.vertices.end(), positions.begin(), positions.end());
+  }
+  if (channels.normals) {
+    if (m.Normals().empty()) {
+      out.normals.insert(out.normals.end(), count, Vector3(0));
+    } else if (useMatrices) {
+      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(e.transform)));
+      for (const Vector3& n : m.Normals()) out.normals.push_back(UnitOrZero(normalMatrix * n));
+    } else {
+      out.normals.insert(out.normals.end(), m.Normals().begin(), m.Normals().end());
     }
-    if (channels.uvs) out.uvs.push_back(m.Uvs().empty() ? Vector2(0) : m.Uvs()[k]);
-    if (channels.colors) out.colors.push_back(m.Colors().empty() ? Color{1, 1, 1, 1} : m.Colors()[k]);
+  }
+  if (channels.uvs) {
+    if (m.Uvs().empty()) {
+      out.uvs.insert(out.uvs.end(), count, Vector2(0));
+    } else {
+      out.uvs.insert(out.uvs.end(), m.Uvs().begin(), m.Uvs().end());
+    }
+  }
+  if (channels.colors) {
+    if (m.Colors().empty()) {
+      out.colors.insert(out.colors.end(), count, Color{1, 1, 1, 1});
+    } else {
+      out.colors.insert(out.colors.end(), m.Colors().begin(), m.Colors().end());
+    }
   }
   return first;
 }
