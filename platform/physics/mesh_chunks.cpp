@@ -77,6 +77,9 @@ void MeshChunks::ChooseCellSize(const std::vector<Vector3>& vertices, std::size_
   float size = 4096;
   while (size > 0.125f && cellsAt(size * 0.5f) <= wanted) size *= 0.5f;
   cellSize_ = size;
+  // Cells start at the mesh's corner, so a thin structure at its own origin is not cut through
+  // its thickness into two cells.
+  origin_ = lo;
   sizedFor_ = triangles;
 }
 
@@ -84,7 +87,7 @@ std::uint64_t MeshChunks::CellOf(Vector3 point) const {
   std::uint64_t key = 0;
   const float inverse = 1.0f / cellSize_;
   for (int a = 0; a < 3; ++a) {
-    const float scaled = point[a] * inverse;
+    const float scaled = (point[a] - origin_[a]) * inverse;
     const int c = std::isfinite(scaled) ? static_cast<int>(std::clamp(std::floor(scaled), -float(kCoordinateLimit),
                                                                        float(kCoordinateLimit)))
                                         : 0;

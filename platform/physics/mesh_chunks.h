@@ -53,6 +53,7 @@ class MeshChunks {
   // The triangles of each cell in the mesh being built; kept to reuse its memory.
   std::unordered_map<std::uint64_t, Bucket> buckets_;
   float cellSize_ = 0;
+  Vector3 origin_{0};
   std::size_t sizedFor_ = 0;  // triangles when the cell size was chosen
   int lastRebuilt_ = 0;
 };
