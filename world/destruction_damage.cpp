@@ -27,6 +27,12 @@ void AppendOnce(std::vector<T>& list, const T& item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
+bool AllFinite(const std::vector<platform::Vector3>& points) {
+  return std::all_of(points.begin(), points.end(), [](const platform::Vector3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  });
+}
+
 void PlaceDebris(platform::GameObject& debris, platform::Vector3 at, float voxelSize, const platform::MaterialPtr& mat) {
   debris.transform().SetPositionAndRotation(at, platform::Identity());
   debris.transform().SetLocalScale(platform::Vector3(10 * voxelSize));
@@ -51,6 +57,11 @@ void DestructionManager::DoDamage(const platform::RaycastHit& info, float voxelS
   auto call = std::make_shared<DamageCall>();
   call->infos = std::move(infos);
   call->info = info;
+  if (!(damageRadius >= 0) || !std::isfinite(damageRadius) || !AllFinite(call->Points())) {
+    platform::Log::Limited(platform::LogLevel::Warning, "damage-bounds",
+                           "Refused structure damage with a radius or point that is not a finite number");
+    return;
+  }
   call->voxelSize = voxelSize;
   call->damageRadius = damageRadius;
   call->onlyflamable = onlyflamable;

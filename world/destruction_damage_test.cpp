@@ -170,7 +170,7 @@ TEST_F(DestructionDamageTest, TheBusyFlagDiesWithTheManager) {
   EXPECT_FALSE(DestructionManager::DestructionThreadBusy.Get());
 }
 
-TEST_F(DestructionDamageTest, BadVoxelSizesAreRefused) {
+TEST_F(DestructionDamageTest, BadVoxelSizesRadiiAndPointsAreRefused) {
   Register(scene.Wall("A", {0, 0, 0}, 2));
   for (float voxel : {0.0f, -0.1f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
     Hit({-0.1f, 1, 0}, voxel, 1);
@@ -178,6 +178,13 @@ TEST_F(DestructionDamageTest, BadVoxelSizesAreRefused) {
   }
   EXPECT_EQ(log.Count("DoingDamage"), 0);
   EXPECT_GE(log.Count(platform::LogLevel::Warning, "voxel size"), 1);
+  const float nan = std::nanf("");
+  Hit({nan, 1, 0}, 0.1f, 1);
+  Hit({-0.1f, 1, 0}, 0.1f, nan);
+  Hit({-0.1f, 1, 0}, 0.1f, -1);
+  EXPECT_FALSE(DestructionManager::DestructionThreadBusy.Get());
+  EXPECT_EQ(log.Count("DoingDamage"), 0);
+  EXPECT_GE(log.Count(platform::LogLevel::Warning, "radius or point"), 1);
 }
 
 TEST_F(DestructionDamageTest, PlatesOfAnUnregisteredStructureAreLeftAlone) {

@@ -162,6 +162,17 @@ TEST_F(DestructionNetTest, PointsOfOneFrameBecomeOneCallWithTheFirstPointsValues
   EXPECT_EQ(client_->Plates(), 10);
 }
 
+TEST_F(DestructionNetTest, AReceivedPointWithoutAPositiveVoxelSizeIsRefused) {
+  {
+    World::Scope scope(*client_->world);
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1, 0}, 0, 0.3f, false));
+  }
+  Settle();
+  EXPECT_EQ(host_->Plates(), 16);
+  EXPECT_EQ(host_->hits, 0);
+  EXPECT_EQ(log_.CountOnPeer("host", "voxel size that is not a positive number"), 1);
+}
+
 TEST_F(DestructionNetTest, DamageRequestsAreCreditedToTheirSenderAndForgedForcesRefused) {
   {
     World::Scope scope(*client_->world);
