@@ -50,19 +50,28 @@ struct Scene {
     manager = platform::Content::Instantiate(*world, "World/DestructionManager")->GetComponent<DestructionManager>();
   }
 
-  // A wall of 1 x 1 x 0.2 m plates in rows of `columns`, facing -X, registered.
-  GameObject& Wall(int plates, int columns = kColumns) {
+  // A wall of 1 x 1 x 0.2 m plates in rows of `columns`, facing -X, not yet registered.
+  GameObject& Build(int plates, int columns = kColumns) {
     GameObject& root = world->CreateGameObject("Wall");
     root.SetTag("QuadTreeParent");
     root.AddComponent<platform::MeshRenderer>().SetSharedMaterial(platform::MaterialLibrary::Find("Brick"));
     for (int p = 0; p < plates; ++p) {
       GameObject& plate = world->CreateGameObject("Plate", &root.transform());
       plate.SetTag("QuadTreePlate");
-      plate.transform().SetLocalPosition({0, 0.5f + static_cast<float>(p / columns), 0.5f + static_cast<float>(p % columns)});
+      plate.transform().SetLocalPosition(
+          {0, 0.5f + static_cast<float>(p / columns), 0.5f + static_cast<float>(p % columns)});
       plate.transform().SetLocalScale({0.2f, 1, 1});
     }
+    return root;
+  }
+  // Registration: the combined mesh, the collider and its shape.
+  void Register(GameObject& root) {
     manager->InitStructure(&root);
     Physics().SyncTransforms();
+  }
+  GameObject& Wall(int plates, int columns = kColumns) {
+    GameObject& root = Build(plates, columns);
+    Register(root);
     return root;
   }
   platform::PhysicsWorld& Physics() { return world->GetSystem<platform::PhysicsWorld>(); }
@@ -127,7 +136,7 @@ class Hole {
   Vector3 at_{0};
 };
 
-// range(0) plates; range(1) 0 builds the structure from nothing, 1 rebuilds it after a local change.
+// range(0) plates; range(1) 0 registers the structure from nothing, 1 rebuilds it after a local change.
 void BM_StructureRebuild(benchmark::State& state) {
   const int plates = static_cast<int>(state.range(0));
   const bool local = state.range(1) != 0;
@@ -142,15 +151,9 @@ void BM_StructureRebuild(benchmark::State& state) {
       scene.Rebuild(wall);
     } else {
       state.PauseTiming();
-      GameObject& fresh = scene.Wall(0);
-      for (int p = 0; p < plates; ++p) {
-        GameObject& plate = scene.world->CreateGameObject("Plate", &fresh.transform());
-        plate.SetTag("QuadTreePlate");
-        plate.transform().SetLocalPosition({0, 0.5f + static_cast<float>(p / kColumns), 0.5f + static_cast<float>(p % kColumns)});
-        plate.transform().SetLocalScale({0.2f, 1, 1});
-      }
+      GameObject& fresh = scene.Build(plates);
       state.ResumeTiming();
-      scene.Rebuild(fresh);
+      scene.Register(fresh);
       state.PauseTiming();
       scene.world->DestroyImmediate(fresh);
       state.ResumeTiming();
