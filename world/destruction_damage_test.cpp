@@ -161,6 +161,16 @@ TEST_F(DestructionDamageTest, ACallWhileBusyDoesNothing) {
   EXPECT_EQ(scene.Audio().Plays().size(), 1u);  // the first call's break sound only
 }
 
+TEST_F(DestructionDamageTest, APlateDestroyedBetweenPassesIsSkippedAndTheRestGoOn) {
+  GameObject& wall = Register(scene.Wall("Wall", {0, 0, 0}, 2));
+  platform::Transform* first = wall.transform().GetChild(0);
+  Hit({-0.1f, 1, 0}, 0.25f, 1);
+  scene.World().Destroy(first->gameObject());
+  ASSERT_TRUE(scene.RunUntilIdle());
+  EXPECT_EQ(log.Count("Plate Iteration skipped"), 1);
+  EXPECT_EQ(log.Count("Starting optimizing Wall"), 1);
+}
+
 TEST_F(DestructionDamageTest, TheBusyFlagDiesWithTheManager) {
   Register(scene.Wall("A", {0, 0, 0}, 2));
   Hit({-0.1f, 1, 0}, 0.5f, 1);

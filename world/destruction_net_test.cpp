@@ -13,6 +13,7 @@
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/physics_world.h"
 #include "world/structure_test_scene.h"
 
 namespace {
@@ -160,6 +161,25 @@ TEST_F(DestructionNetTest, PointsOfOneFrameBecomeOneCallWithTheFirstPointsValues
   // in reach were removed whole; the second point's 0.1 would have split them into many.
   EXPECT_EQ(host_->Plates(), 10);
   EXPECT_EQ(client_->Plates(), 10);
+}
+
+TEST_F(DestructionNetTest, APointThatArrivesWhileAnIterationRunsIsLost) {
+  {
+    World::Scope scope(*client_->world);
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, 0.75f}, 0.5f, 0.2f, false));
+  }
+  StepAll();  // the point leaves the client and reaches the host's queue in the next frame
+  // Meanwhile a hit of many passes starts on the host: 0.5 m plates split four times before the
+  // pieces go, so the host is still busy when its worker takes the point.
+  {
+    World::Scope scope(*host_->world);
+    host_->manager->DoDamage(StructureTestScene::At({-0.1f, 0.25f, -0.75f}), 0.05f, 0.2f, std::nullopt, false, false);
+  }
+  Settle();
+  World::Scope scope(*host_->world);
+  auto& physics = host_->world->GetSystem<platform::PhysicsWorld>();
+  EXPECT_TRUE(physics.Raycast({-5, 1.75f, 0.75f}, {1, 0, 0}, 10).has_value()) << "the far corner was damaged";
+  EXPECT_FALSE(physics.Raycast({-5, 0.25f, -0.75f}, {1, 0, 0}, 10).has_value()) << "the host's own hit missed";
 }
 
 TEST_F(DestructionNetTest, AReceivedPointWithoutAPositiveVoxelSizeIsRefused) {
