@@ -1,13 +1,17 @@
-// Structure damage between a host and a client stepped side by side over the loopback transport:
+// Structure damage between a host and a client stepped side by side over the loopback transport
+// (the echo also over ENet on 127.0.0.1):
 // a client's hit goes to the host and comes back, the host's own hit is applied once on the host,
 // and damage requests on a networked target are credited to their sender.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "combat/damagable.h"
 #include "core/network_player.h"
 #include "platform/base/log.h"
+#include "platform/net/enet_transport.h"
 #include "platform/net/loopback_network.h"
 #include "platform/net/loopback_transport.h"
 #include "platform/net/network_manager.h"
@@ -31,7 +35,7 @@ std::vector<std::uint8_t> Name(const char* ascii) {
 // One peer with the same little scene as every other: a wall of 0.5 m plates, a damageable target
 // in front of it and the destruction manager, all placed objects of the scene "DestructionNet".
 struct Peer {
-  Peer(const std::string& name, platform::LoopbackNetwork& network) : world(std::make_unique<World>(name)) {
+  Peer(const std::string& name, std::unique_ptr<platform::Transport> transport) : world(std::make_unique<World>(name)) {
     World::Scope scope(*world);
     Networking::RunningSingleplayer = false;
     world->BeginScene("DestructionNet", 1);
@@ -63,7 +67,7 @@ struct Peer {
     network_->PlayerTemplate = "Network/Player";
     network_->ConnectionApproval = true;
     network_->ConnectionData = Name(name.c_str());
-    network_->SetTransport(std::make_unique<platform::LoopbackTransport>(network, "host"));
+    network_->SetTransport(std::move(transport));
     world->DontDestroyOnLoad(net);
     platform::Content::Instantiate(*world, "Network/Networking");
   }
@@ -90,12 +94,12 @@ class DestructionNetTest : public ::testing::Test {
   void SetUp() override {
     StructureTestScene registration;  // registers the component types once
     platform::Log::SetEcho(false);
-    host_ = std::make_unique<Peer>("host", network_);
+    host_ = std::make_unique<Peer>("host", MakeTransport(true));
     {
       World::Scope scope(*host_->world);
       ASSERT_TRUE(host_->network_->StartHost());
     }
-    client_ = std::make_unique<Peer>("client", network_);
+    client_ = std::make_unique<Peer>("client", MakeTransport(false));
     {
       World::Scope scope(*client_->world);
       ASSERT_TRUE(client_->network_->StartClient());
@@ -108,17 +112,28 @@ class DestructionNetTest : public ::testing::Test {
     host_.reset();
     platform::Log::SetEcho(true);
   }
+  virtual bool OverEnet() const { return false; }
+  std::unique_ptr<platform::Transport> MakeTransport(bool server) {
+    if (!OverEnet()) return std::make_unique<platform::LoopbackTransport>(network_, "host");
+    if (server) return std::make_unique<platform::EnetTransport>("127.0.0.1", 0);
+    auto* hostTransport = static_cast<platform::EnetTransport*>(host_->network_->GetTransport());
+    return std::make_unique<platform::EnetTransport>("127.0.0.1", hostTransport->Port());
+  }
   // Frames of three physics steps, so one plate iteration ends within a frame or two.
   void StepAll() {
     host_->world->Step(0.06f);
     client_->world->Step(0.06f);
+    if (OverEnet()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 300 && !done(); ++i) StepAll();
+    for (int i = 0; i < 1500 && !done(); ++i) StepAll();
     return done();
   }
   void Settle() {
-    for (int i = 0; i < 10; ++i) StepAll();
+    for (int i = 0; i < 10; ++i) {
+      StepAll();
+      if (OverEnet()) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
   }
 
   platform::LoopbackNetwork network_;
@@ -127,7 +142,13 @@ class DestructionNetTest : public ::testing::Test {
   platform::LogCapture log_;
 };
 
-TEST_F(DestructionNetTest, AClientsHitReachesTheHostAndComesBack) {
+// The echo of a hit, over the loopback transport and once over ENet on 127.0.0.1.
+class DestructionEchoTest : public DestructionNetTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool OverEnet() const override { return GetParam(); }
+};
+
+TEST_P(DestructionEchoTest, AClientsHitReachesTheHostAndComesBack) {
   client_->Hit({-0.1f, 1, 0});
   Settle();
   EXPECT_LT(host_->Plates(), 16);
@@ -139,7 +160,7 @@ TEST_F(DestructionNetTest, AClientsHitReachesTheHostAndComesBack) {
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
 }
 
-TEST_F(DestructionNetTest, TheHostsOwnHitIsAppliedOnceOnTheHost) {
+TEST_P(DestructionEchoTest, TheHostsOwnHitIsAppliedOnceOnTheHost) {
   host_->Hit({-0.1f, 1, 0});
   Settle();
   EXPECT_EQ(host_->hits, 1);
@@ -149,6 +170,9 @@ TEST_F(DestructionNetTest, TheHostsOwnHitIsAppliedOnceOnTheHost) {
   // The host's damage sound plays on every peer.
   EXPECT_EQ(host_->Sounds(), client_->Sounds());
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, DestructionEchoTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Enet" : "Loopback"; });
 
 TEST_F(DestructionNetTest, PointsOfOneFrameBecomeOneCallWithTheFirstPointsValues) {
   {
