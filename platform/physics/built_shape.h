@@ -11,7 +11,7 @@ namespace platform {
 struct BuiltShape {
   std::unique_ptr<btStridingMeshInterface> mesh;
   std::vector<std::unique_ptr<btCollisionShape>> parts;  // inner shapes first, the shape itself last
-  // Parts kept alive with others that use them (a mesh collider's cells, reused across builds).
+  // Shapes shared with later builds and kept alive by each (a mesh collider's cells).
   std::vector<std::shared_ptr<const void>> shared;
 
   btCollisionShape* Shape() const { return parts.empty() ? nullptr : parts.back().get(); }
