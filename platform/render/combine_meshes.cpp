@@ -48,7 +48,17 @@ std::uint32_t AppendVertices(Output& out, const CombineInstance& e, Channels cha
       out.normals.insert(out.normals.end(), count, Vector3(0));
     } else if (useMatrices) {
       const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(e.transform)));
-      for (const Vector3& n : m.Normals()) out.normals.push_back(UnitOrZero(normalMatrix * n));
+      // The corners of one flat face share a normal and come one after another: turn it once.
+      Vector3 last(0), turned(0);
+      bool any = false;
+      for (const Vector3& n : m.Normals()) {
+        if (!any || n != last) {
+          last = n;
+          turned = UnitOrZero(normalMatrix * n);
+          any = true;
+        }
+        out.normals.push_back(turned);
+      }
     } else {
       out.normals.insert(out.normals.end(), m.Normals().begin(), m.Normals().end());
     }
