@@ -88,9 +88,15 @@ std::uint64_t MeshChunks::CellOf(Vector3 point) const {
   const float inverse = 1.0f / cellSize_;
   for (int a = 0; a < 3; ++a) {
     const float scaled = (point[a] - origin_[a]) * inverse;
-    const int c = std::isfinite(scaled) ? static_cast<int>(std::clamp(std::floor(scaled), -float(kCoordinateLimit),
-                                                                       float(kCoordinateLimit)))
-                                        : 0;
+    // Runs for every triangle of every rebuild: a truncation corrected downwards, not a library
+    // floor; out-of-range and NaN coordinates (both comparisons false) go to the edge.
+    int c = -kCoordinateLimit;
+    if (scaled >= -float(kCoordinateLimit) && scaled <= float(kCoordinateLimit)) {
+      c = static_cast<int>(scaled);
+      if (scaled < static_cast<float>(c)) --c;
+    } else if (scaled > 0) {
+      c = kCoordinateLimit;
+    }
     key = (key << 21) | (static_cast<std::uint64_t>(c + kCoordinateLimit) & 0x1FFFFF);
   }
   return key;
