@@ -167,8 +167,20 @@ TEST_P(DestructionEchoTest, TheHostsOwnHitIsAppliedOnceOnTheHost) {
   EXPECT_EQ(client_->hits, 1);
   EXPECT_LT(client_->Plates(), 16);
   EXPECT_EQ(host_->Plates(), client_->Plates());
-  // The host's damage sound plays on every peer.
-  EXPECT_EQ(host_->Sounds(), client_->Sounds());
+  // The host's damage sound for the target, and each peer's own break sound.
+  EXPECT_EQ(host_->Sounds(), 2u);
+  EXPECT_EQ(client_->Sounds(), 2u);
+}
+
+TEST_F(DestructionNetTest, AHostCallWhileBusySendsNothing) {
+  World::Scope scope(*host_->world);
+  host_->manager->DoDamage(StructureTestScene::At({-0.1f, 0.25f, -0.75f}), 0.05f, 0.2f, std::nullopt, false, false);
+  host_->manager->DoDamage(StructureTestScene::At({-0.1f, 1.75f, 0.75f}), 0.5f, 0.2f, std::nullopt, false, false);
+  Settle();
+  World::Scope clientScope(*client_->world);
+  auto& physics = client_->world->GetSystem<platform::PhysicsWorld>();
+  EXPECT_FALSE(physics.Raycast({-5, 0.25f, -0.75f}, {1, 0, 0}, 10).has_value());
+  EXPECT_TRUE(physics.Raycast({-5, 1.75f, 0.75f}, {1, 0, 0}, 10).has_value()) << "the dropped call reached the client";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, DestructionEchoTest, ::testing::Values(false, true),
