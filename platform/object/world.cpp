@@ -82,6 +82,15 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
                    [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
 }
 
+std::vector<WorldSystem*> World::SystemsNow() const {
+  // A system may be made while another one runs (a first sound played from a network call);
+  // the phase goes on over the systems it started with, and the new one joins the next phase.
+  std::vector<WorldSystem*> now;
+  now.reserve(systems_.size());
+  for (const auto& s : systems_) now.push_back(s.get());
+  return now;
+}
+
 void World::Step(float deltaSeconds) {
   Scope scope(*this);
   const float unscaled = std::isfinite(deltaSeconds) && deltaSeconds > 0 ? deltaSeconds : 0.0f;
@@ -93,7 +102,7 @@ void World::Step(float deltaSeconds) {
   clock_.frameDeltaTime = scaled;
   clock_.frameTime += scaled;
 
-  for (auto& s : systems_) s->FrameBegin();
+  for (WorldSystem* s : SystemsNow()) s->FrameBegin();
 
   // Enough steps to reach the frame's time, bounded by the longest frame.
   const int maxSteps = static_cast<int>(std::ceil(Clock::kMaximumDeltaTime / clock_.fixedDeltaTime)) + 1;
@@ -111,8 +120,8 @@ void World::Step(float deltaSeconds) {
   ForEachLive([](Behaviour& b) { b.LateUpdate(); });
   ProcessDelayedDestroys();
   FlushDestroyed();
-  for (auto& s : systems_) s->FrameEnd();
-  for (auto& s : systems_) s->Render();
+  for (WorldSystem* s : SystemsNow()) s->FrameEnd();
+  for (WorldSystem* s : SystemsNow()) s->Render();
   routines_.Resume(RoutinePhase::EndOfFrame);
   FlushDestroyed();
   RunPendingSceneLoad();
@@ -125,7 +134,7 @@ void World::RunFixedStep() {
   clock_.deltaTime = clock_.fixedDeltaTime;
   RunPendingStarts();
   ForEachLive([](Behaviour& b) { b.FixedUpdate(); });
-  for (auto& s : systems_) s->PhysicsStep(clock_.fixedDeltaTime);
+  for (WorldSystem* s : SystemsNow()) s->PhysicsStep(clock_.fixedDeltaTime);
   routines_.Resume(RoutinePhase::PhysicsStep);
   FlushDestroyed();
 }
@@ -373,7 +382,7 @@ void World::LoadScene(int buildIndex) { pendingScene_ = SceneRequest{buildIndex,
 void World::LoadScene(std::string_view name) { pendingScene_ = SceneRequest{-1, std::string(name)}; }
 
 void World::UnloadScene(SceneId scene) {
-  for (auto& s : systems_) s->SceneUnloading();
+  for (WorldSystem* s : SystemsNow()) s->SceneUnloading();
   for (GameObject* root : RootObjects(scene)) Destroy(*root);
   FlushDestroyed();
 }

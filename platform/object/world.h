@@ -175,6 +175,7 @@ class World {
   };
 
   void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
+  std::vector<WorldSystem*> SystemsNow() const;
   void RunFixedStep();
   void RunPendingStarts();
   template <class F>

@@ -169,3 +169,30 @@ TEST_F(WorldTest, TransformHierarchyKeepsWorldPose) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+struct LateSystem : WorldSystem {
+  explicit LateSystem(World& w) : WorldSystem(w) {}
+  int frames = 0;
+  void FrameBegin() override { ++frames; }
+};
+
+struct MakesASystem : WorldSystem {
+  explicit MakesASystem(World& w) : WorldSystem(w) {}
+  int Order() const override { return -10; }
+  void FrameBegin() override { world().GetSystem<LateSystem>(); }
+};
+
+TEST(WorldSystems, ASystemMadeDuringAPhaseJoinsTheNextOne) {
+  World world;
+  world.GetSystem<MakesASystem>();
+  world.Step(0.02f);
+  world.Step(0.02f);
+  ASSERT_NE(world.FindSystem<LateSystem>(), nullptr);
+  EXPECT_EQ(world.FindSystem<LateSystem>()->frames, 1);
+}
+
+}  // namespace
+}  // namespace platform
