@@ -16,9 +16,7 @@
 #include "modes/spawn_menu.h"
 #include "platform/base/log.h"
 #include "platform/input/scripted_input.h"
-#include "platform/net/enet_transport.h"
-#include "platform/net/loopback_network.h"
-#include "platform/net/loopback_transport.h"
+#include "platform/net/peer_test_harness.h"
 #include "platform/net/net_components.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
@@ -84,8 +82,9 @@ class NetworkingTest : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     platform::Log::SetEcho(false);
     host_ = std::make_unique<Peer>(HostName());
+    peers_.Add(*host_->world);
     host_->manager->ConnectionData = Utf16Le(u"Host");
-    host_->manager->SetTransport(MakeTransport(true));
+    host_->manager->SetTransport(peers_.HostTransport());
     host_->CreateSession();
     World::Scope scope(*host_->world);
     Networking::StartServer();
@@ -94,17 +93,11 @@ class NetworkingTest : public ::testing::TestWithParam<bool> {
 
   bool OverEnet() const { return GetParam(); }
   std::string HostName() const { return OverEnet() ? "host-enet" : "host-loopback"; }
-  std::unique_ptr<platform::Transport> MakeTransport(bool server) {
-    if (!OverEnet()) return std::make_unique<platform::LoopbackTransport>(network_, "host");
-    if (server) return std::make_unique<platform::EnetTransport>("127.0.0.1", 0);
-    auto* hostTransport = static_cast<platform::EnetTransport*>(host_->manager->GetTransport());
-    return std::make_unique<platform::EnetTransport>("127.0.0.1", hostTransport->Port());
-  }
-
   Peer& Join(const std::u16string& name, const std::string& peerName) {
     auto peer = std::make_unique<Peer>(peerName);
     peer->manager->ConnectionData = Utf16Le(name);
-    peer->manager->SetTransport(MakeTransport(false));
+    peer->manager->SetTransport(peers_.ClientTransport(host_->manager->GetTransport()));
+    peers_.Add(*peer->world);
     peer->CreateSession();
     {
       World::Scope scope(*peer->world);
@@ -114,24 +107,11 @@ class NetworkingTest : public ::testing::TestWithParam<bool> {
     return *clients_.back();
   }
 
-  void StepAll() {
-    host_->world->Step(1.0f / 60);
-    for (auto& c : clients_) c->world->Step(1.0f / 60);
-    if (OverEnet()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1500 && !done(); ++i) StepAll();
-    return done();
-  }
-  void Settle() {
-    for (int i = 0; i < 10; ++i) {
-      StepAll();
-      if (OverEnet()) std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-  }
+  bool PumpUntil(const std::function<bool()>& done) { return peers_.PumpUntil(done); }
+  void Settle() { peers_.Settle(); }
   int HostLines(std::string_view text) const { return log_.CountOnPeer(HostName(), text); }
 
-  platform::LoopbackNetwork network_;
+  platform::PeerTestHarness peers_{GetParam()};
   std::unique_ptr<Peer> host_;
   std::vector<std::unique_ptr<Peer>> clients_;
   platform::LogCapture log_;

@@ -4,16 +4,12 @@
 // and damage requests on a networked target are credited to their sender.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "combat/damagable.h"
 #include "core/network_player.h"
 #include "platform/base/log.h"
-#include "platform/net/enet_transport.h"
-#include "platform/net/loopback_network.h"
-#include "platform/net/loopback_transport.h"
+#include "platform/net/peer_test_harness.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/physics/box_collider.h"
@@ -94,12 +90,16 @@ class DestructionNetTest : public ::testing::Test {
   void SetUp() override {
     StructureTestScene registration;  // registers the component types once
     platform::Log::SetEcho(false);
-    host_ = std::make_unique<Peer>("host", MakeTransport(true));
+    // Frames of three physics steps, so one plate iteration ends within a frame or two.
+    peers_ = std::make_unique<platform::PeerTestHarness>(OverEnet(), 0.06f);
+    host_ = std::make_unique<Peer>("host", peers_->HostTransport());
+    peers_->Add(*host_->world);
     {
       World::Scope scope(*host_->world);
       ASSERT_TRUE(host_->network_->StartHost());
     }
-    client_ = std::make_unique<Peer>("client", MakeTransport(false));
+    client_ = std::make_unique<Peer>("client", peers_->ClientTransport(host_->network_->GetTransport()));
+    peers_->Add(*client_->world);
     {
       World::Scope scope(*client_->world);
       ASSERT_TRUE(client_->network_->StartClient());
@@ -110,33 +110,15 @@ class DestructionNetTest : public ::testing::Test {
   void TearDown() override {
     client_.reset();
     host_.reset();
+    peers_.reset();
     platform::Log::SetEcho(true);
   }
   virtual bool OverEnet() const { return false; }
-  std::unique_ptr<platform::Transport> MakeTransport(bool server) {
-    if (!OverEnet()) return std::make_unique<platform::LoopbackTransport>(network_, "host");
-    if (server) return std::make_unique<platform::EnetTransport>("127.0.0.1", 0);
-    auto* hostTransport = static_cast<platform::EnetTransport*>(host_->network_->GetTransport());
-    return std::make_unique<platform::EnetTransport>("127.0.0.1", hostTransport->Port());
-  }
-  // Frames of three physics steps, so one plate iteration ends within a frame or two.
-  void StepAll() {
-    host_->world->Step(0.06f);
-    client_->world->Step(0.06f);
-    if (OverEnet()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1500 && !done(); ++i) StepAll();
-    return done();
-  }
-  void Settle() {
-    for (int i = 0; i < 10; ++i) {
-      StepAll();
-      if (OverEnet()) std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-  }
+  void StepAll() { peers_->StepAll(); }
+  bool PumpUntil(const std::function<bool()>& done) { return peers_->PumpUntil(done); }
+  void Settle() { peers_->Settle(); }
 
-  platform::LoopbackNetwork network_;
+  std::unique_ptr<platform::PeerTestHarness> peers_;
   std::unique_ptr<Peer> host_;
   std::unique_ptr<Peer> client_;
   platform::LogCapture log_;

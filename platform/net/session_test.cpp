@@ -11,6 +11,7 @@
 #include "platform/base/log.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/loopback_transport.h"
+#include "platform/net/peer_test_harness.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/network_list.h"
 #include "platform/net/network_manager.h"
@@ -191,21 +192,16 @@ class SessionTest : public ::testing::TestWithParam<TransportKind> {
       response.Approved = true;
       response.CreatePlayerObject = true;
     };
-    host_->manager->SetTransport(MakeTransport(true));
+    host_->manager->SetTransport(peers_.HostTransport());
+    peers_.Add(*host_->world);
   }
   void TearDown() override { Log::SetEcho(true); }
-
-  std::unique_ptr<Transport> MakeTransport(bool server) {
-    if (!GetParam().realNetwork) return std::make_unique<LoopbackTransport>(network_, "host");
-    if (server) return std::make_unique<EnetTransport>("127.0.0.1", 0);
-    auto* hostTransport = static_cast<EnetTransport*>(host_->manager->GetTransport());
-    return std::make_unique<EnetTransport>("127.0.0.1", hostTransport->Port());
-  }
 
   Peer& Join(const std::string& name) {
     auto peer = std::make_unique<Peer>(name + "-" + GetParam().name);
     peer->manager->ConnectionData = Utf16Le(name);
-    peer->manager->SetTransport(MakeTransport(false));
+    peer->manager->SetTransport(peers_.ClientTransport(host_->manager->GetTransport()));
+    peers_.Add(*peer->world);
     {
       World::Scope scope(*peer->world);
       EXPECT_TRUE(peer->manager->StartClient());
@@ -214,22 +210,9 @@ class SessionTest : public ::testing::TestWithParam<TransportKind> {
     return *clients_.back();
   }
 
-  void StepAll() {
-    host_->world->Step(1.0f / 60.0f);
-    for (auto& c : clients_) c->world->Step(1.0f / 60.0f);
-    if (GetParam().realNetwork) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  // Steps every peer until `done` holds, for at most a few seconds.
-  bool PumpUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 1500 && !done(); ++i) StepAll();
-    return done();
-  }
-  void Settle(int frames = 6) {
-    for (int i = 0; i < frames; ++i) {
-      StepAll();
-      if (GetParam().realNetwork) std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-  }
+  void StepAll() { peers_.StepAll(); }
+  bool PumpUntil(const std::function<bool()>& done) { return peers_.PumpUntil(done); }
+  void Settle(int frames = 6) { peers_.Settle(frames); }
   bool Joined(const Peer& p) const { return p.manager->IsConnectedClient(); }
 
   void StartHostAndTwoClients() {
@@ -245,7 +228,7 @@ class SessionTest : public ::testing::TestWithParam<TransportKind> {
   Peer& Alice() { return *clients_[0]; }
   Peer& Bob() { return *clients_[1]; }
 
-  LoopbackNetwork network_;
+  PeerTestHarness peers_{GetParam().realNetwork};
   std::unique_ptr<Peer> host_;
   std::vector<std::unique_ptr<Peer>> clients_;
   LogCapture log_;
