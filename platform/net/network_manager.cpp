@@ -224,13 +224,22 @@ void NetworkManager::SendPending() {
   FlushConnections();
 }
 
-void NetworkManager::SendCallToServer(const NetworkBehaviour& behaviour, std::uint32_t messageId,
-                                      std::span<const std::uint8_t> args) {
-  if (connections_.empty()) return;
+namespace {
+// Every message about one behaviour starts with its object's network id and its place on the object.
+std::vector<std::uint8_t> AddressedBody(const NetworkBehaviour& behaviour) {
   std::vector<std::uint8_t> body;
   ByteWriter w(body);
   w.WriteU64(behaviour.NetworkObjectId());
   w.WriteU16(behaviour.BehaviourIndex());
+  return body;
+}
+}  // namespace
+
+void NetworkManager::SendCallToServer(const NetworkBehaviour& behaviour, std::uint32_t messageId,
+                                      std::span<const std::uint8_t> args) {
+  if (connections_.empty()) return;
+  std::vector<std::uint8_t> body = AddressedBody(behaviour);
+  ByteWriter w(body);
   w.WriteU32(messageId);
   w.WriteBytes(args);
   Send(connections_.begin()->second, MessageKind::Call, body);
@@ -247,10 +256,8 @@ void NetworkManager::SendUnreliable(Connection& connection, MessageKind kind, st
 
 void NetworkManager::SendPose(const NetworkBehaviour& behaviour, Vector3 position, Quaternion rotation, bool teleport,
                               ClientId except) {
-  std::vector<std::uint8_t> body;
+  std::vector<std::uint8_t> body = AddressedBody(behaviour);
   ByteWriter w(body);
-  w.WriteU64(behaviour.NetworkObjectId());
-  w.WriteU16(behaviour.BehaviourIndex());
   w.WriteBool(teleport);
   w.WriteVector3(position);
   w.WriteQuaternion(rotation);
@@ -291,10 +298,8 @@ bool NetworkManager::ReceivePose(ByteReader& r, ClientId sender) {
 
 void NetworkManager::SendCallToClients(const NetworkBehaviour& behaviour, std::uint32_t messageId,
                                        const RpcTargets& targets, std::span<const std::uint8_t> args) {
-  std::vector<std::uint8_t> body;
+  std::vector<std::uint8_t> body = AddressedBody(behaviour);
   ByteWriter w(body);
-  w.WriteU64(behaviour.NetworkObjectId());
-  w.WriteU16(behaviour.BehaviourIndex());
   w.WriteU32(messageId);
   w.WriteBytes(args);
   for (auto& [id, c] : connections_) {
