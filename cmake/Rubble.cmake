@@ -32,3 +32,26 @@ function(rubble_test name)
     PROPERTIES ENVIRONMENT "${RUBBLE_TEST_ENVIRONMENT}")
 endfunction()
 
+
+# rubble_display_test(NAME SOURCES ... DEPS ...): a GoogleTest program that draws through Mesa under a
+# virtual X server (xvfb-run when it is installed); the test skips itself when no window can be opened.
+function(rubble_display_test name)
+  if(NOT RUBBLE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${RUBBLE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE RUBBLE_CONTENT_DIR="${RUBBLE_CONTENT_DIR}")
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME ${name} COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  # Mesa and the X libraries keep allocations until exit that the leak checker would report.
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;LIBGL_ALWAYS_SOFTWARE=1;RUBBLE_CONTENT_DIR=${RUBBLE_CONTENT_DIR}"
+    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 120)
+endfunction()
