@@ -15,6 +15,7 @@
 #include "platform/net/relay_frames.h"
 #include "services/lobby/lobby_server.h"
 #include "services/lobby/manual_clock.h"
+#include "services/lobby/test_api.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ constexpr int kBurstPackets = 2000;
 constexpr std::size_t kPacketBytes = 64;
 
 LobbyServerConfig BenchConfig() {
-  LobbyServerConfig config;
-  config.httpPort = 0;
-  config.relayPort = 0;
-  config.limits.requestBurst = 1e9;  // the manual clock never refills buckets
+  LobbyServerConfig config = LoopbackTestConfig();  // the manual clock never refills buckets
   config.limits.maxLobbiesPerPlayer = kLiveLobbies;
   return config;
 }

@@ -37,11 +37,7 @@ class RelayTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Log::SetEcho(false);
-    services::lobby::LobbyServerConfig config;
-    config.httpPort = 0;
-    config.relayPort = 0;
-    config.limits.requestBurst = 1e6;
-    server_ = std::make_unique<services::lobby::LobbyServer>(config, clock_);
+    server_ = std::make_unique<services::lobby::LobbyServer>(services::lobby::LoopbackTestConfig(), clock_);
     ASSERT_TRUE(server_->Start());
     api_ = std::make_unique<services::lobby::TestApi>(server_->HttpPort());
     const std::string token = api_->SignIn().token;

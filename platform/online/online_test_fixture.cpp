@@ -4,11 +4,7 @@ namespace platform {
 
 void OnlineTest::SetUp() {
   Log::SetEcho(false);
-  services::lobby::LobbyServerConfig config;
-  config.httpPort = 0;
-  config.relayPort = 0;
-  config.limits.requestBurst = 1e6;
-  server_ = std::make_unique<services::lobby::LobbyServer>(config, clock_);
+  server_ = std::make_unique<services::lobby::LobbyServer>(services::lobby::LoopbackTestConfig(), clock_);
   ASSERT_TRUE(server_->Start());
   address_.emplace("RUBBLE_LOBBY_URL", ServiceAddress());
 }

@@ -18,6 +18,7 @@
 #include "platform/store/test_folder.h"
 #include "services/lobby/lobby_server.h"
 #include "services/lobby/manual_clock.h"
+#include "services/lobby/test_api.h"
 
 namespace platform {
 

@@ -27,9 +27,7 @@ class LobbyApiTest : public ::testing::Test {
   void StartWith(LobbyLimits limits) {
     if (server) server->Stop();
     platform::Log::SetEcho(false);
-    LobbyServerConfig config;
-    config.httpPort = 0;
-    config.relayPort = 0;
+    LobbyServerConfig config = LoopbackTestConfig();
     config.limits = limits;
     server = std::make_unique<LobbyServer>(config, clock);
     ASSERT_TRUE(server->Start());

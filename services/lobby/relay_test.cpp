@@ -35,11 +35,7 @@ class RelayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::Log::SetEcho(false);
-    LobbyServerConfig config;
-    config.httpPort = 0;
-    config.relayPort = 0;
-    config.limits.requestBurst = 1e6;
-    server = std::make_unique<LobbyServer>(config, clock);
+    server = std::make_unique<LobbyServer>(LoopbackTestConfig(), clock);
     ASSERT_TRUE(server->Start());
     api = std::make_unique<TestApi>(server->HttpPort());
     CreateHostAllocation();

@@ -5,7 +5,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "services/lobby/lobby_server.h"
+
 namespace services::lobby {
+
+// A service on free loopback ports whose rate limit never gets in a test's way.
+inline LobbyServerConfig LoopbackTestConfig() {
+  LobbyServerConfig config;
+  config.httpPort = 0;
+  config.relayPort = 0;
+  config.limits.requestBurst = 1e9;
+  return config;
+}
 
 struct ApiAnswer {
   int status = 0;
