@@ -4,6 +4,22 @@
 
 #include "core/networking.h"
 
+NetworkPlayer::NetworkPlayer() {
+  using platform::RpcRequire;
+  RegisterServerRpc(kWriteVelocityCall, &NetworkPlayer::WriteVelocityReceived, RpcRequire::Owner);
+  RegisterServerRpc(kWriteSpineRotationCall, &NetworkPlayer::WriteSpineRotationReceived, RpcRequire::Owner);
+  RegisterServerRpc(kPlayFootStepCall, &NetworkPlayer::PlayFootStepReceived, RpcRequire::Owner);
+  RegisterServerRpc(kFlaslightCall, &NetworkPlayer::FlaslightReceived, RpcRequire::Owner);
+}
+
+void NetworkPlayer::WriteVelocity_ServerRpc(platform::Vector3 velocity) { SendServerRpc(kWriteVelocityCall, velocity); }
+
+void NetworkPlayer::WriteSpineRotation_ServerRpc(float pitch) { SendServerRpc(kWriteSpineRotationCall, pitch); }
+
+void NetworkPlayer::PlayFootStep_ServerRpc() { SendServerRpc(kPlayFootStepCall); }
+
+void NetworkPlayer::Flaslight_ServerRpc(bool state) { SendServerRpc(kFlaslightCall, state); }
+
 PlayerData NetworkPlayer::GetData() const {
   Networking* session = Networking::instance.Get().Get();
   return session ? session->GetPlayer(OwnerClientId()) : PlayerData();

@@ -1,5 +1,7 @@
 #include "modes/modes_types.h"
 
+#include "modes/ai_base.h"
+#include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
 #include "modes/siege_manager.h"
 #include "modes/spawn_menu.h"
@@ -12,4 +14,6 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, SpawnMenu, itemsData);
   registry.Component<LobbySettings>("LobbySettings");
   registry.Component<SiegeManager>("SiegeManager");
+  registry.Component<GamemodeManager>("GamemodeManager");
+  registry.Component<AiBase>("AiBase");
 }

@@ -1,0 +1,3 @@
+#include "core/ui_buttons.h"
+
+void UiButtons::Awake() { instance = this; }
