@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "core/player_test_world.h"
 #include "modes/ai_base.h"
@@ -87,6 +88,7 @@ struct WindowCase {
   float pixels;
   bool pulled;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class AimWindowTest : public CameraTest, public ::testing::WithParamInterface<WindowCase> {};
 
@@ -135,6 +137,7 @@ struct NoAssistCase {
   bool setting;
   bool pulled;
 };
+void PrintTo(const NoAssistCase& c, std::ostream* os) { *os << c.name; }
 
 class NoAssistTest : public CameraTest, public ::testing::WithParamInterface<NoAssistCase> {};
 
