@@ -159,6 +159,17 @@ INSTANTIATE_TEST_SUITE_P(Weapons, NoAssistTest,
                                            NoAssistCase{"SettingOff", "Rifle", false, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(CameraTest, TheHandsKickBackOnRecoilAndSettle) {
+  HandSway& hands = scene_.Hands();
+  hands.ApplyRecoil({6, 0, 0, -0.5f, 10, 4});
+  scene_.Frames(5);
+  EXPECT_GT(hands.CurrentRotation.x, 1);
+  EXPECT_LT(hands.transform().LocalPosition().z, -0.05f);
+  scene_.Frames(150);
+  EXPECT_NEAR(hands.CurrentRotation.x, 0, 0.01f);
+  EXPECT_NEAR(hands.transform().LocalPosition().z, 0, 0.001f);
+}
+
 TEST_F(CameraTest, OverlappingShakesStayWithinTheirForceAndEndAtRest) {
   PlayerCameraControl& look = scene_.Look();
   const Vector3 rest = look.camPos;

@@ -177,6 +177,22 @@ TEST_P(PlayerReportTest, ALongJumpStepsOnceOnLanding) {
   EXPECT_EQ(Footsteps() - before, 1);
 }
 
+TEST_P(PlayerReportTest, TheFlashlightSwitchesLocallyAndIsReported) {
+  PlayerController& player = *client_->player;
+  client_->In([&] {
+    player.ToggleFlashlight();
+    return 0;
+  });
+  EXPECT_TRUE(player.Flaslight->ActiveSelf());
+  client_->In([&] {
+    player.ToggleFlashlight();
+    return 0;
+  });
+  EXPECT_FALSE(player.Flaslight->ActiveSelf());
+  Frames(1);  // calls go out at the end of a frame
+  EXPECT_EQ(sent_->Calls(NetworkPlayer::kFlaslightCall), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, PlayerReportTest, ::testing::Values(false, true),
                          [](const auto& row) { return row.param ? "Enet" : "Loopback"; });
 
