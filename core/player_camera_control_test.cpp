@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "core/player_test_world.h"
 #include "modes/ai_base.h"
@@ -87,6 +88,7 @@ struct WindowCase {
   float pixels;
   bool pulled;
 };
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 class AimWindowTest : public CameraTest, public ::testing::WithParamInterface<WindowCase> {};
 
@@ -135,6 +137,7 @@ struct NoAssistCase {
   bool setting;
   bool pulled;
 };
+void PrintTo(const NoAssistCase& c, std::ostream* os) { *os << c.name; }
 
 class NoAssistTest : public CameraTest, public ::testing::WithParamInterface<NoAssistCase> {};
 
@@ -155,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(Weapons, NoAssistTest,
                                            NoAssistCase{"BuildingHammer", "BuildingHammer", true, false},
                                            NoAssistCase{"SettingOff", "Rifle", false, false}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CameraTest, TheHandsKickBackOnRecoilAndSettle) {
+  HandSway& hands = scene_.Hands();
+  hands.ApplyRecoil({6, 0, 0, -0.5f, 10, 4});
+  scene_.Frames(5);
+  EXPECT_GT(hands.CurrentRotation.x, 1);
+  EXPECT_LT(hands.transform().LocalPosition().z, -0.05f);
+  scene_.Frames(150);
+  EXPECT_NEAR(hands.CurrentRotation.x, 0, 0.01f);
+  EXPECT_NEAR(hands.transform().LocalPosition().z, 0, 0.001f);
+}
 
 TEST_F(CameraTest, OverlappingShakesStayWithinTheirForceAndEndAtRest) {
   PlayerCameraControl& look = scene_.Look();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "combat/vehicle.h"
 #include "core/object_grabbing.h"
@@ -25,6 +26,7 @@ struct MoveCase {
   float speed;  // along the stick's direction
   bool running;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class MovementTest : public ::testing::TestWithParam<MoveCase> {};
 
@@ -68,6 +70,7 @@ struct NoWalkCase {
   bool hud;
   bool stick;
 };
+void PrintTo(const NoWalkCase& c, std::ostream* os) { *os << c.name; }
 
 class NoWalkTest : public ::testing::TestWithParam<NoWalkCase> {};
 
@@ -109,6 +112,7 @@ struct GroundCase {
   float gap;  // from the feet down to the top of the collider
   bool grounded;
 };
+void PrintTo(const GroundCase& c, std::ostream* os) { *os << c.name; }
 
 class GroundTest : public ::testing::TestWithParam<GroundCase> {};
 
@@ -205,6 +209,7 @@ struct StartCase {
   bool spawnPoint;
   bool moves;
 };
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class StartTest : public ::testing::TestWithParam<StartCase> {};
 

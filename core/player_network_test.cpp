@@ -1,7 +1,9 @@
 // What the local player reports to the host: a host and a client stepped side by side over the
-// loopback transport, each with its own rig, and a host alone for single-player and vehicles.
+// loopback transport and over ENet on 127.0.0.1, each with its own rig; and a host alone, in
+// single-player or not, and in a vehicle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -29,7 +31,8 @@ class CallCountingTransport : public platform::Transport {
 
   bool StartServer() override { return inner_->StartServer(); }
   bool StartClient() override { return inner_->StartClient(); }
-  void Send(platform::ConnectionId connection, platform::NetChannel channel, std::vector<std::uint8_t>&& packet) override {
+  void Send(platform::ConnectionId connection, platform::NetChannel channel,
+            std::vector<std::uint8_t>&& packet) override {
     Count(packet);
     inner_->Send(connection, channel, std::move(packet));
   }
@@ -85,7 +88,7 @@ struct Peer {
   platform::NetworkManager* manager = nullptr;
 };
 
-class PlayerReportTest : public ::testing::Test {
+class PlayerReportTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     host_ = std::make_unique<Peer>("h", peers_.HostTransport());
@@ -115,13 +118,13 @@ class PlayerReportTest : public ::testing::Test {
   }
   int Footsteps() const { return sent_->Calls(NetworkPlayer::kPlayFootStepCall); }
 
-  platform::PeerTestHarness peers_{false, PlayerTestWorld::kFrame};
+  platform::PeerTestHarness peers_{GetParam(), PlayerTestWorld::kFrame};
   std::unique_ptr<Peer> host_;
   std::unique_ptr<Peer> client_;
   CallCountingTransport* sent_ = nullptr;
 };
 
-TEST_F(PlayerReportTest, TheHostHoldsTheClientsMoveAndPitchEveryStep) {
+TEST_P(PlayerReportTest, TheHostHoldsTheClientsMoveAndPitchEveryStep) {
   const int before = sent_->Calls(NetworkPlayer::kWriteVelocityCall);
   const int pitchesBefore = sent_->Calls(NetworkPlayer::kWriteSpineRotationCall);
   Frames(10);  // one physics step a frame
@@ -141,21 +144,22 @@ TEST_F(PlayerReportTest, TheHostHoldsTheClientsMoveAndPitchEveryStep) {
       client_->scene.Look().rot.x = r.pitch;
       return 0;
     });
-    Frames(3);
     const NetworkPlayer& avatar = *ClientAvatarOnHost();
-    EXPECT_NEAR(glm::length(avatar.Velocity.Value() - r.move), 0, 1e-4f);
-    EXPECT_NEAR(avatar.SpineRotation.Value(), r.spine, 1e-3f);
+    EXPECT_TRUE(peers_.PumpUntil([&] {
+      return glm::length(avatar.Velocity.Value() - r.move) < 1e-4f &&
+             std::abs(avatar.SpineRotation.Value() - r.spine) < 1e-3f;
+    })) << "move " << r.move.x << " " << r.move.z << ", pitch " << r.pitch;
   }
 }
 
-TEST_F(PlayerReportTest, OneFootstepEveryThreeMetresWalked) {
+TEST_P(PlayerReportTest, OneFootstepEveryThreeMetresWalked) {
   const int before = Footsteps();
   client_->In([&] { return client_->scene.stick->input = {0, 0.99f}; });  // 2.97 m/s
   Frames(200);                                                             // 11.9 m
   EXPECT_EQ(Footsteps() - before, 3);
 }
 
-TEST_F(PlayerReportTest, ALongJumpStepsOnceOnLanding) {
+TEST_P(PlayerReportTest, ALongJumpStepsOnceOnLanding) {
   PlayerController& player = *client_->player;
   const int before = Footsteps();
   client_->In([&] {
@@ -172,6 +176,25 @@ TEST_F(PlayerReportTest, ALongJumpStepsOnceOnLanding) {
   EXPECT_GT(player.transform().Position().z, 3.5f);
   EXPECT_EQ(Footsteps() - before, 1);
 }
+
+TEST_P(PlayerReportTest, TheFlashlightSwitchesLocallyAndIsReported) {
+  PlayerController& player = *client_->player;
+  client_->In([&] {
+    player.ToggleFlashlight();
+    return 0;
+  });
+  EXPECT_TRUE(player.Flaslight->ActiveSelf());
+  client_->In([&] {
+    player.ToggleFlashlight();
+    return 0;
+  });
+  EXPECT_FALSE(player.Flaslight->ActiveSelf());
+  Frames(1);  // calls go out at the end of a frame
+  EXPECT_EQ(sent_->Calls(NetworkPlayer::kFlaslightCall), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PlayerReportTest, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "Enet" : "Loopback"; });
 
 // A host on its own, with its avatar, single-player or not.
 struct HostAlone {
