@@ -3,6 +3,7 @@
 Vehicle::Vehicle() {
   RegisterServerRpc(kExitVehicleCall, &Vehicle::ExitVehicleReceived, platform::RpcRequire::Owner);
   RegisterServerRpc(kVehicleResupplyCall, &Vehicle::VehicleResupplyReceived, platform::RpcRequire::Owner);
+  RegisterServerRpc(kEnterVehicleCall, &Vehicle::EnterVehicleReceived);
 }
 
 void Vehicle::ExitVehicle_ServerRpc(platform::Vector3 position, platform::Quaternion rotation) {
@@ -10,3 +11,5 @@ void Vehicle::ExitVehicle_ServerRpc(platform::Vector3 position, platform::Quater
 }
 
 void Vehicle::VehicleResupply_ServerRpc() { SendServerRpc(kVehicleResupplyCall); }
+
+void Vehicle::EnterVehicle_ServerRpc() { SendServerRpc(kEnterVehicleCall); }

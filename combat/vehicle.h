@@ -15,6 +15,7 @@ class Vehicle : public platform::NetworkBehaviour {
  public:
   static constexpr std::uint32_t kExitVehicleCall = 1580806283u;
   static constexpr std::uint32_t kVehicleResupplyCall = 3895565236u;
+  static constexpr std::uint32_t kEnterVehicleCall = 3303194107u;
 
   // The vehicle's own camera, off until the local player drives.
   platform::Ref<platform::Camera> Camera;
@@ -32,10 +33,14 @@ class Vehicle : public platform::NetworkBehaviour {
   void ExitVehicle_ServerRpc(platform::Vector3 position, platform::Quaternion rotation);
   // Owner only: refills the turret's rockets on the host.
   void VehicleResupply_ServerRpc();
+  // Any player asks the host for the seat.
+  void EnterVehicle_ServerRpc();
 
  private:
   // The seat and the ownership come with the vehicles themselves.
   void ExitVehicleReceived(platform::Vector3, platform::Quaternion) {}
   // The tank and the helicopter, whose rockets it refills, come with their own issues.
   void VehicleResupplyReceived() {}
+  // The seat comes with the vehicles themselves.
+  void EnterVehicleReceived() {}
 };

@@ -18,6 +18,7 @@
 #include "core/settings_manager.h"
 #include "core/touch_field_passtrough.h"
 #include "core/ui_buttons.h"
+#include "core/ui_fade_out.h"
 #include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
 
@@ -42,6 +43,7 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
   registry.Component<HandsViewmodel>("HandsViewmodel");
   RUBBLE_COMPONENT(registry, SettingsManager, ColorAdjPp);
   registry.Component<PauseMenu>("PauseMenu");
+  RUBBLE_COMPONENT(registry, UiFadeOut, TimeUntilFadeout, LerpTime);
   RUBBLE_COMPONENT(registry, UiButtons, LeftShootButton, RightShootButton, ResupplyButton, ShopButton,
                    FlashlightButton, weaponsUi, crosshair, AmmunitionHud, JumpButton, WeaponsList, HitMarker, CarUi,
                    InteractButton, PickupButton, ammotext, fpsCounter, memDisplay, SpawnMenuButton,

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "core/network_string.h"
 #include "core/player_data.h"
 #include "platform/base/math.h"
 #include "platform/net/network_behaviour.h"
@@ -18,6 +21,10 @@ class NetworkPlayer : public platform::NetworkBehaviour {
   static constexpr std::uint32_t kWriteSpineRotationCall = 4017789415u;
   static constexpr std::uint32_t kPlayFootStepCall = 2949950116u;
   static constexpr std::uint32_t kFlaslightCall = 1911978488u;
+  static constexpr std::uint32_t kSetHoldingWeaponCall = 3933505471u;
+  static constexpr std::uint32_t kMakeVisibleForAiCall = 1486912570u;
+  static constexpr std::uint32_t kOnShootServerCall = 2648483278u;
+  static constexpr std::uint32_t kOnShootClientCall = 462496856u;
 
   // Every avatar on this peer, in creation order.
   static inline platform::PeerLocal<std::vector<platform::Ref<NetworkPlayer>>> players;
@@ -27,7 +34,11 @@ class NetworkPlayer : public platform::NetworkBehaviour {
   platform::NetworkVariable<platform::Vector3> Velocity{this, platform::Vector3(0)};
   // The owner's camera pitch in degrees, 0..360.
   platform::NetworkVariable<float> SpineRotation{this, 0.0f};
+  // The name of the weapon in the player's hands; the host writes it.
+  platform::NetworkVariable<NetworkString> holdingWeapon{this, NetworkString()};
   bool Alive = true;
+  // Seconds left during which the AI sees this player clearly.
+  float VisibleForAiTimer = 0;
 
   NetworkPlayer();
 
@@ -42,6 +53,14 @@ class NetworkPlayer : public platform::NetworkBehaviour {
   void WriteSpineRotation_ServerRpc(float pitch);
   void PlayFootStep_ServerRpc();
   void Flaslight_ServerRpc(bool state);
+  void SetHoldingWeapon_ServerRpc(const std::string& weapon);
+  void MakeVisibleForAi_ServerRpc(float seconds);
+  // A shot of the owner: the host tells every other client.
+  void OnShoot_ServerRpc();
+  // Host only: the shot's effects on the listed clients.
+  void OnShoot_ClientRpc(const platform::RpcTargets& targets);
+  // Shows the held weapon; the avatar's model comes with the avatar itself.
+  void WeaponChanged(const NetworkString& previous, const NetworkString& current);
 
   void Awake() override;
   void OnDestroy() override;
@@ -52,4 +71,9 @@ class NetworkPlayer : public platform::NetworkBehaviour {
   // The host tells every peer about footsteps and flashlights once the avatar shows them.
   void PlayFootStepReceived() {}
   void FlaslightReceived(bool) {}
+  void SetHoldingWeaponReceived(std::optional<std::string> weapon);
+  void MakeVisibleForAiReceived(float seconds) { VisibleForAiTimer = seconds; }
+  void OnShootServerReceived(platform::ServerRpcParams params);
+  // The shot effects are the avatar's own.
+  void OnShootClientReceived() {}
 };

@@ -42,6 +42,13 @@ Networking::Networking() {
   RegisterClientRpc(kAddNewPlayerToClientsCall, &Networking::AddNewPlayerToClientsReceived);
 }
 
+std::vector<std::uint64_t> Networking::ConnectedClientsExcept(const platform::NetworkManager& manager,
+                                                             std::uint64_t id) {
+  std::vector<std::uint64_t> ids = manager.ConnectedClientsIds();
+  std::erase(ids, id);
+  return ids;
+}
+
 bool Networking::isHost() {
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
   return manager && manager->IsHost();

@@ -96,7 +96,7 @@ void PlayerController::OnExitVehicle() {
   if (vehicle->Camera) vehicle->Camera->gameObject().SetActive(false);
   PlayerInventory* inventory = PlayerInventory::instance.Get().Get();
   if (WeaponController* weapons = WeaponController::instance.Get().Get()) {
-    weapons->UpdateViewmodel(inventory && inventory->WeaponInHands ? inventory->WeaponInHands->WeaponData.name : "");
+    weapons->UpdateViewmodel(inventory ? inventory->GetWeaponInHands() : "");
   }
   Vector3 exit = vehicle->ExitPos ? vehicle->ExitPos->Position() : vehicle->transform().Position();
   exit.y = std::max(exit.y, kLowestExitHeight);

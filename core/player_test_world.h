@@ -78,8 +78,8 @@ class PlayerTestWorld {
   PlayerCameraControl& Look() const { return *PlayerCameraControl::instance.Get(); }
   HandSway& Hands() const { return *HandSway::instance.Get(); }
   void HoldWeapon(const std::string& name) const {
-    WeaponController::instance.Get()->weapons = {{"Rifle"}, {"BuildingHammer"}};
-    PlayerInventory::instance.Get()->WeaponInHands = InventoryItem{{name}, 30, 90};
+    WeaponData* row = WeaponController::instance.Get()->GetWeaponData(name);
+    PlayerInventory::instance.Get()->WeaponInHands = std::make_shared<InventoryItem>(row, 30, 90);
   }
 
   Joystick* stick = nullptr;

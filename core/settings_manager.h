@@ -17,6 +17,8 @@ class SettingsManager : public platform::Behaviour {
   // Off until the settings screen can switch it on.
   static inline platform::PeerLocal<bool> AimAssist{false};
   static inline platform::PeerLocal<bool> LeftShootButtonEnabled{false};
+  // Reload by itself when the magazine runs empty; the settings screen switches it.
+  static inline platform::PeerLocal<bool> AutoReload{false};
   // 0 Disabled, 1 Reduced, 2 Ultra.
   static inline platform::PeerLocal<std::int32_t> DebrisQuality{0};
   static inline platform::PeerLocal<float> SensetivityMultip{1.0f};

@@ -16,7 +16,7 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, SpawnMenu, itemsData, backGround);
   registry.Component<LobbySettings>("LobbySettings");
   registry.Component<SiegeManager>("SiegeManager");
-  registry.Component<GamemodeManager>("GamemodeManager");
+  RUBBLE_COMPONENT(registry, GamemodeManager, PvpEnabled);
   registry.Component<AiBase>("AiBase");
   registry.Component<SiegeShop>("SiegeShop");
   registry.Component<DeathmatchManager>("DeathmatchManager");
