@@ -1,0 +1,439 @@
+// The HUD hub on its authored canvas "Ui/Hud", headless, pressed through the same pointer path a finger
+// takes: which controls each mode and each situation shows, the pedals, the health read-out, notices,
+// the frame-rate read-out and the interact press.
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "ads/ad.h"
+#include "combat/combat_types.h"
+#include "combat/helicopter.h"
+#include "combat/vehicle.h"
+#include "combat/vehicle_ui.h"
+#include "core/core_types.h"
+#include "core/networking.h"
+#include "core/player_test_world.h"
+#include "core/settings_manager.h"
+#include "core/ui_buttons.h"
+#include "frontend/frontend_types.h"
+#include "modes/gamemode_manager.h"
+#include "modes/modes_types.h"
+#include "modes/spawn_menu.h"
+#include "platform/app/platform_types.h"
+#include "platform/base/log.h"
+#include "platform/object/content.h"
+#include "platform/object/method_registry.h"
+#include "platform/object/type_registry.h"
+#include "platform/object/world.h"
+#include "platform/render/post_effects.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scripted_pointers.h"
+#include "platform/ui/ui_system.h"
+#include "world/world_types.h"
+
+namespace {
+
+using Gamemode = GamemodeManager::Gamemode;
+using platform::GameObject;
+
+void RegisterTypes() {
+  static const bool registered = [] {
+    auto& registry = platform::TypeRegistry::Instance();
+    platform::RegisterPlatformTypes(registry);
+    RegisterCoreTypes(registry);
+    RegisterCombatTypes(registry);
+    RegisterWorldTypes(registry);
+    RegisterModesTypes(registry);
+    RegisterFrontendTypes(registry);
+    return true;
+  }();
+  (void)registered;
+}
+
+// A world holding the HUD canvas on a 1280 x 720 screen, one canvas unit a pixel, started in `mode`.
+class HudWorld {
+ public:
+  explicit HudWorld(Gamemode mode = Gamemode::Demolition, bool singleplayer = true) {
+    RegisterTypes();
+    GamemodeManager::CurrentGamemode = mode;
+    Networking::RunningSingleplayer = singleplayer;
+    ui().SetScreenSize({1280, 720});
+    ui().SetPointerSource(&pointers);
+    root = platform::Content::Instantiate(world, "Ui/Hud");
+    hud = root ? root->GetComponent<UiButtons>() : nullptr;
+  }
+  ~HudWorld() { ui().SetPointerSource(nullptr); }
+
+  platform::UiSystem& ui() { return world.GetSystem<platform::UiSystem>(); }
+  void Frames(int count, float dt = 0.02f) { world.StepFrames(count, dt); }
+
+  GameObject& Find(const char* path) const {
+    platform::Transform* t = root->transform().Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    return t->gameObject();
+  }
+  platform::Vector2 Centre(const char* path) const {
+    return Find(path).GetComponent<platform::RectTransform>()->ScreenRect().Center();
+  }
+  // A finger that lands on the control and stays.
+  void Hold(int finger, const char* path) {
+    pointers.Press(finger, Centre(path));
+    Frames(1);
+  }
+  void Lift(int finger) {
+    pointers.Release(finger);
+    Frames(1);
+  }
+  void Tap(const char* path, float dt = 0.02f) {
+    pointers.Press(9, Centre(path));
+    Frames(1, dt);
+    pointers.Release(9);
+    Frames(1, dt);
+  }
+
+  Vehicle& AddVehicle(bool helicopter = false) {
+    GameObject& car = world.CreateGameObject(helicopter ? "Helicopter" : "Car");
+    Vehicle& vehicle = car.AddComponent<Vehicle>();
+    if (helicopter) car.AddComponent<Helicopter>();
+    return vehicle;
+  }
+
+  platform::World world{"hud"};
+  platform::World::Scope scope{world};
+  platform::ScriptedPointers pointers;
+  GameObject* root = nullptr;
+  UiButtons* hud = nullptr;
+};
+
+bool Shown(const platform::Ref<GameObject>& object) { return object && object->ActiveSelf(); }
+template <class T>
+bool Shown(const platform::Ref<T>& component) {
+  return component && component->gameObject().ActiveSelf();
+}
+bool HealthBarShown(const UiButtons& hud) { return hud.HealthFill->transform().Parent()->Parent()->gameObject().ActiveSelf(); }
+
+nlohmann::json HudTemplate() {
+  std::ifstream file(platform::Content::Root() / "templates/Ui/Hud.json");
+  return nlohmann::json::parse(file);
+}
+
+void ForEachEntry(const nlohmann::json& entry, const std::function<void(const nlohmann::json&)>& visit) {
+  visit(entry);
+  for (const auto& child : entry.value("children", nlohmann::json::array())) ForEachEntry(child, visit);
+}
+
+TEST(HudContent, EveryFieldIsSetAndEveryCallNamesAHandler) {
+  platform::LogCapture log;
+  HudWorld scene;
+  ASSERT_NE(scene.hud, nullptr);
+  EXPECT_EQ(log.Count(platform::LogLevel::Error, ""), 0);
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning, ""), 0);
+
+  const nlohmann::json hud = HudTemplate();
+  const nlohmann::json* authored = nullptr;
+  for (const auto& component : hud["components"]) {
+    if (component["type"] == "UiButtons") authored = &component["fields"];
+  }
+  ASSERT_NE(authored, nullptr);
+  // The desktop key hint is left out of the touch HUD.
+  for (const platform::FieldInfo& field : platform::TypeRegistry::Instance().Find("UiButtons")->fields) {
+    if (field.name == "PcHintText") continue;
+    EXPECT_TRUE(authored->contains(field.name) && !(*authored)[field.name].is_null()) << field.name;
+  }
+  VehicleUi* panel = scene.hud->CarUi->GetComponent<VehicleUi>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->ResupplyButton && panel->RotateButtons && panel->ShootButton && panel->LeftShootButton);
+  EXPECT_EQ(panel->Crosshair, scene.hud->VehicleCrosshair);
+
+  int calls = 0;
+  ForEachEntry(hud, [&](const nlohmann::json& entry) {
+    for (const auto& component : entry.value("components", nlohmann::json::array())) {
+      for (const char* list : {"onClick", "onDown", "onUp"}) {
+        if (!component.contains("fields") || !component["fields"].contains(list)) continue;
+        for (const auto& call : component["fields"][list]) {
+          ++calls;
+          EXPECT_EQ(call["target"], ".") << entry["name"];
+          EXPECT_TRUE(platform::MethodRegistry::Instance().Has<UiButtons>(call["method"].get<std::string>()))
+              << entry["name"] << " calls " << call["method"];
+        }
+      }
+    }
+  });
+  EXPECT_GT(calls, 30);
+}
+
+struct ModeCase {
+  Gamemode mode;
+  bool siege, healthBar, spawnMenuButton, building;
+};
+
+class HudModeTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(HudModeTest, StartsWithTheModesControlsAndARideRestoresThem) {
+  const ModeCase c = GetParam();
+  HudWorld scene(c.mode);
+  UiButtons& hud = *scene.hud;
+  scene.Frames(1);
+  auto expectStart = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Shown(hud.SiegeText), c.siege);
+    EXPECT_EQ(Shown(hud.CurrencyText), c.siege);
+    EXPECT_EQ(Shown(hud.HealButton), c.siege);
+    EXPECT_EQ(HealthBarShown(hud), c.healthBar);
+    EXPECT_EQ(Shown(hud.SpawnMenuButton), c.spawnMenuButton);
+    EXPECT_EQ(Shown(hud.BuildingMenuButton), c.building);
+    EXPECT_EQ(Shown(hud.BuildingButtons), c.building);
+    for (const auto& onFoot : {hud.RightShootButton, hud.FlashlightButton, hud.AmmunitionHud, hud.JumpButton,
+                               hud.WeaponsList, hud.PlayerInterface}) {
+      EXPECT_TRUE(Shown(onFoot)) << onFoot->Name();
+    }
+    EXPECT_TRUE(Shown(hud.crosshair));
+    EXPECT_FALSE(Shown(hud.CarUi));
+    EXPECT_FALSE(Shown(hud.LeftShootButton));  // the setting is off
+  };
+  expectStart("at start");
+  EXPECT_FALSE(Shown(hud.ResupplyButton));
+  EXPECT_FALSE(Shown(hud.ThrowButton));
+  EXPECT_FALSE(Shown(hud.ChatButton));  // single-player
+  EXPECT_FALSE(Shown(hud.fpsCounter));
+
+  Vehicle& car = scene.AddVehicle();
+  car.ShootButton = true;
+  car.RotateButtons = false;
+  hud.EnableInteractButton("Enter vehicle");
+  hud.OnEnterVehicle(car);
+  for (const auto& hidden : {hud.LeftShootButton, hud.RightShootButton, hud.AmmunitionHud, hud.JumpButton,
+                             hud.WeaponsList, hud.SpawnMenuButton, hud.ResupplyButton, hud.InteractButton,
+                             hud.FlashlightButton}) {
+    EXPECT_FALSE(Shown(hidden)) << hidden->Name();
+  }
+  EXPECT_FALSE(Shown(hud.crosshair));
+  EXPECT_TRUE(Shown(hud.CarUi));
+  VehicleUi& panel = *hud.CarUi->GetComponent<VehicleUi>();
+  EXPECT_TRUE(Shown(panel.ShootButton));
+  EXPECT_FALSE(Shown(panel.LeftShootButton));
+  EXPECT_FALSE(Shown(panel.RotateButtons));
+  EXPECT_FALSE(Shown(panel.ResupplyButton));
+  EXPECT_FALSE(Shown(panel.Crosshair));
+
+  hud.OnExitVehicle();
+  expectStart("after a ride");
+
+  SettingsManager::LeftShootButtonEnabled = true;
+  hud.OnEnterVehicle(car);
+  EXPECT_TRUE(Shown(panel.LeftShootButton));
+  hud.OnExitVehicle();
+  EXPECT_TRUE(Shown(hud.LeftShootButton));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HudModeTest,
+                         ::testing::Values(ModeCase{Gamemode::Demolition, false, true, true, false},
+                                           ModeCase{Gamemode::Siege, true, true, false, false},
+                                           ModeCase{Gamemode::Building, false, false, false, true},
+                                           ModeCase{Gamemode::Deathmatch, false, true, false, false}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                           const char* names[] = {"Demolition", "Siege", "Building", "Deathmatch"};
+                           return std::string(names[static_cast<int>(info.param.mode)]);
+                         });
+
+TEST(HudStart, ChatAndTheFrameRateReadoutFollowTheSessionAndTheSetting) {
+  HudWorld multiplayer(Gamemode::Demolition, false);
+  SettingsManager::EnableFrameCounter = true;
+  multiplayer.Frames(1);
+  EXPECT_TRUE(Shown(multiplayer.hud->ChatButton));
+  EXPECT_TRUE(Shown(multiplayer.hud->fpsCounter));
+}
+
+TEST(HudVehicle, HintLinesFollowTheVehicleWhenTheHudHasAHintText) {
+  HudWorld scene;
+  UiButtons& hud = *scene.hud;
+  GameObject& hint = scene.world.CreateGameObject("PcHintText", &scene.root->transform());
+  hud.PcHintText = &hint.AddComponent<platform::Text>();
+  scene.Frames(1);
+  hud.OnEnterVehicle(scene.AddVehicle(true));
+  EXPECT_EQ(hud.PcHintText->text, "[W][A][S][D]Tilt  [CTRL]Descend  [SPACE]Ascend  [LMB]Shoot");
+  hud.OnExitVehicle();
+  EXPECT_EQ(hud.PcHintText->text, "[Q]Spawn menu  [F]Flashlight");
+  hud.OnEnterVehicle(scene.AddVehicle(false));
+  EXPECT_EQ(hud.PcHintText->text, "[W][A][S][D]Move  [LMB]Shoot");
+}
+
+TEST(HudVehicle, EnteringClosesTheSpawnMenu) {
+  HudWorld scene;
+  GameObject& menuObject = scene.world.CreateGameObject("SpawnMenu");
+  GameObject& panel = scene.world.CreateGameObject("Panel", &menuObject.transform());
+  SpawnMenu& menu = menuObject.AddComponent<SpawnMenu>();
+  menu.backGround = &scene.world.CreateGameObject("Background");
+  panel.SetActive(false);
+  menu.backGround->SetActive(false);
+  scene.Frames(1);
+  scene.Tap("PlayerInterface/SpawnMenuButton");
+  EXPECT_EQ(Ad::delayElapsed.Get(), 1);
+  EXPECT_TRUE(panel.ActiveSelf());
+  EXPECT_TRUE(menu.backGround->ActiveSelf());
+  scene.hud->OnEnterVehicle(scene.AddVehicle());
+  EXPECT_FALSE(panel.ActiveSelf());
+  EXPECT_FALSE(menu.backGround->ActiveSelf());
+}
+
+TEST(HudPedals, HeldPedalsRampAndEveryPedalLetsGoWhenThePanelHides) {
+  HudWorld scene;
+  UiButtons& hud = *scene.hud;
+  Vehicle& car = scene.AddVehicle();
+  car.RotateButtons = true;
+  car.ShootButton = true;
+  scene.Frames(1);
+  hud.OnEnterVehicle(car);
+
+  scene.pointers.Press(1, scene.Centre("CarUi/ForwardPedal"));
+  scene.Frames(10);  // 0.2 s, the first frame's press included
+  EXPECT_TRUE(hud.Accelerating);
+  EXPECT_NEAR(hud.Acceleration, 0.6f, 1e-4f);
+  scene.Lift(1);
+  scene.Frames(9);
+  EXPECT_FALSE(hud.Accelerating);
+  EXPECT_EQ(hud.Acceleration, 0.0f);
+
+  scene.pointers.Press(2, scene.Centre("CarUi/RotateButtons/SideLeft"));
+  scene.Frames(10);
+  EXPECT_NEAR(hud.SideAcceleration, -0.6f, 1e-4f);
+  scene.Hold(3, "CarUi/BrakeButton");
+  scene.Hold(4, "CarUi/ShootButton");
+  EXPECT_EQ(hud.CarBrakes, 1);
+  EXPECT_TRUE(hud.VehicleShootButtonDown);
+
+  // Leaving while they are held: their releases never reach the hidden panel.
+  hud.OnExitVehicle();
+  for (int finger : {2, 3, 4}) scene.pointers.Release(finger);
+  scene.Frames(20);
+  EXPECT_FALSE(hud.SideDeaccelerating);
+  EXPECT_FALSE(hud.VehicleShootButtonDown);
+  EXPECT_EQ(hud.CarBrakes, 0);
+  EXPECT_EQ(hud.SideAcceleration, 0.0f);
+}
+
+TEST(HudHealth, FillBloodAndSaturation) {
+  struct Case {
+    float fill, blood, saturation;
+  } const cases[] = {{1, 0, 0}, {0.25f, 0.75f, -75}, {0, 1, -100}};
+  HudWorld scene;
+  UiButtons& hud = *scene.hud;
+  hud.UpdateHealth(0.5f);  // no settings manager: the bar and the blood only
+  EXPECT_FLOAT_EQ(hud.HealthFill->fillAmount, 0.5f);
+  EXPECT_FLOAT_EQ(hud.BloodScreen->color.a, 0.5f);
+
+  GameObject& settingsObject = scene.world.CreateGameObject("Settings");
+  settingsObject.AddComponent<SettingsManager>();
+  hud.UpdateHealth(0.5f);  // a settings manager without the effect
+  platform::ColorAdjustments& grading = settingsObject.AddComponent<platform::ColorAdjustments>();
+  SettingsManager::instance->ColorAdjPp = &grading;
+  for (const Case& c : cases) {
+    hud.UpdateHealth(c.fill);
+    EXPECT_FLOAT_EQ(hud.HealthFill->fillAmount, c.fill) << c.fill;
+    EXPECT_EQ(hud.BloodScreen->color, (platform::Color{1, 1, 1, c.blood})) << c.fill;
+    EXPECT_FLOAT_EQ(grading.saturation, c.saturation) << c.fill;
+  }
+}
+
+TEST(HudNotice, ShowsForItsDurationAndHidesInTheFirstFrameAfter) {
+  HudWorld scene;
+  UiButtons& hud = *scene.hud;
+  scene.Frames(1);
+  EXPECT_FALSE(Shown(hud.Notification));
+  hud.Notify("Map saved succesfully", 2);
+  EXPECT_EQ(hud.Notification->text, "Map saved succesfully");
+  scene.Frames(7, 0.25f);
+  EXPECT_TRUE(Shown(hud.Notification));
+  scene.Frames(1, 0.25f);
+  EXPECT_FALSE(Shown(hud.Notification));
+}
+
+TEST(HudFrameRate, ShowsZeroUntilTheFirstWindowThenTheRateInItsColour) {
+  HudWorld scene;
+  UiButtons& hud = *scene.hud;
+  SettingsManager::EnableFrameCounter = true;
+  scene.Frames(20);
+  EXPECT_TRUE(Shown(hud.fpsCounter));
+  EXPECT_EQ(hud.fpsCounter->text, "0 fps");
+  scene.Frames(10);
+  EXPECT_EQ(hud.fpsCounter->text, "50 fps");
+  EXPECT_EQ(hud.fpsCounter->color, (platform::Color{0, 1, 0, 1}));
+  scene.Frames(120, 0.01f);
+  EXPECT_EQ(hud.fpsCounter->text, "100 fps");
+  EXPECT_EQ(hud.fpsCounter->color, (platform::Color{0, 0, 1, 1}));
+}
+
+TEST(HudInteract, APressHoldsUntilThePhysicsStepAfterItsFrame) {
+  HudWorld scene;
+  UiButtons& hud = *scene.hud;
+  scene.Frames(1);
+  hud.EnableInteractButton("Enter vehicle");
+  EXPECT_TRUE(Shown(hud.InteractButton));
+  EXPECT_EQ(hud.InteractButton->GetComponentInChildren<platform::Text>()->text, "Enter vehicle");
+
+  scene.Tap("PlayerInterface/InteractButton");  // clicks as the finger lifts, in a frame with a step
+  EXPECT_TRUE(hud.Interacted);
+  scene.Frames(1, 0.005f);  // no physics step
+  EXPECT_TRUE(hud.Interacted);
+  scene.Frames(1);
+  EXPECT_FALSE(hud.Interacted);
+
+  // A second press in the frame whose step ends the first one's wait is cleared by the first.
+  scene.pointers.Press(9, scene.Centre("PlayerInterface/InteractButton"));
+  scene.Frames(1);
+  scene.pointers.Release(9);
+  scene.Frames(1);
+  EXPECT_TRUE(hud.Interacted);
+  scene.pointers.Press(9, scene.Centre("PlayerInterface/InteractButton"));
+  scene.pointers.Release(9);
+  scene.Frames(1);
+  EXPECT_FALSE(hud.Interacted);
+  scene.Frames(1);
+  EXPECT_FALSE(hud.Interacted);
+
+  hud.DisableInteractButton();
+  EXPECT_FALSE(Shown(hud.InteractButton));
+}
+
+TEST(HudOnPlayerTest, TheJumpButtonJumpsAndTheFireButtonHoldsTheTrigger) {
+  PlayerTestWorld scene(false, false, false);
+  platform::Content::InstallSceneLoader();
+  scene.World().LoadScene("PlayerTest");
+  platform::ScriptedPointers pointers;
+  auto& ui = scene.World().GetSystem<platform::UiSystem>();
+  ui.SetScreenSize({1280, 720});
+  ui.SetPointerSource(&pointers);
+  scene.Frames(2);
+  PlayerController* player = PlayerController::instance.Get().Get();
+  WeaponController* weapons = WeaponController::instance.Get().Get();
+  UiButtons* hud = UiButtons::instance.Get().Get();
+  ASSERT_TRUE(player && weapons && hud);
+  ASSERT_TRUE(player->isGrounded());
+  auto centre = [&](const platform::Ref<GameObject>& control) {
+    return control->GetComponent<platform::RectTransform>()->ScreenRect().Center();
+  };
+
+  pointers.Press(0, centre(hud->JumpButton));
+  scene.Frames(1);
+  EXPECT_LT(player->rb->Velocity().y, 0.5f);  // a button acts when the finger lifts
+  pointers.Release(0);
+  scene.Frames(1);
+  EXPECT_GT(player->rb->Velocity().y, 2.5f);
+
+  pointers.Press(1, centre(hud->RightShootButton));
+  scene.Frames(1);
+  EXPECT_TRUE(weapons->Shooting);
+  EXPECT_TRUE(weapons->shotSemi);
+  pointers.MoveTo(1, centre(hud->RightShootButton) + platform::Vector2(-30, 20));  // the thumb also looks
+  scene.Frames(1);
+  EXPECT_TRUE(weapons->Shooting);
+  EXPECT_EQ(FixedTouchField::PointerId.Get(), 1);
+  pointers.Release(1);
+  scene.Frames(1);
+  EXPECT_FALSE(weapons->Shooting);
+  ui.SetPointerSource(nullptr);
+}
+
+}  // namespace
