@@ -160,13 +160,13 @@ void UiButtons::UpdateHealth(float fill) {
 }
 
 void UiButtons::UpdateCurrencyText(std::string_view text) {
-  if (CurrencyText) CurrencyText->text = "$" + std::string(text);
+  if (CurrencyText) CurrencyText->text = std::string("$").append(text);
 }
 
 void UiButtons::UpdateHealButton() {
   platform::Text* label = Label(HealButton);
   SiegeManager* siege = SiegeManager::instance.Get().Get();
-  if (label && siege) label->text = "x" + std::to_string(siege->MedKits);
+  if (label && siege) label->text = std::string("x").append(std::to_string(siege->MedKits));
 }
 
 void UiButtons::Notify(std::string_view text, float duration) {

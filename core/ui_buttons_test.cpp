@@ -20,6 +20,7 @@
 #include "frontend/frontend_types.h"
 #include "modes/gamemode_manager.h"
 #include "modes/modes_types.h"
+#include "modes/siege_manager.h"
 #include "modes/spawn_menu.h"
 #include "platform/app/platform_types.h"
 #include "platform/base/log.h"
@@ -169,6 +170,11 @@ struct ModeCase {
   bool siege, healthBar, spawnMenuButton, building;
 };
 
+std::string ModeName(const ::testing::TestParamInfo<ModeCase>& param) {
+  const char* const modes[] = {"Demolition", "Siege", "Building", "Deathmatch"};
+  return modes[static_cast<int>(param.param.mode)];
+}
+
 class HudModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(HudModeTest, StartsWithTheModesControlsAndARideRestoresThem) {
@@ -233,10 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, HudModeTest,
                                            ModeCase{Gamemode::Siege, true, true, false, false},
                                            ModeCase{Gamemode::Building, false, false, false, true},
                                            ModeCase{Gamemode::Deathmatch, false, true, false, false}),
-                         [](const ::testing::TestParamInfo<ModeCase>& info) {
-                           const char* names[] = {"Demolition", "Siege", "Building", "Deathmatch"};
-                           return std::string(names[static_cast<int>(info.param.mode)]);
-                         });
+                         ModeName);
 
 TEST(HudStart, ChatAndTheFrameRateReadoutFollowTheSessionAndTheSetting) {
   HudWorld multiplayer(Gamemode::Demolition, false);
@@ -335,6 +338,22 @@ TEST(HudHealth, FillBloodAndSaturation) {
     EXPECT_EQ(hud.BloodScreen->color, (platform::Color{1, 1, 1, c.blood})) << c.fill;
     EXPECT_FLOAT_EQ(grading.saturation, c.saturation) << c.fill;
   }
+}
+
+TEST(HudSiege, MoneyAndTheHealButtonsMedkitCount) {
+  HudWorld scene(Gamemode::Siege);
+  UiButtons& hud = *scene.hud;
+  SiegeManager& siege = scene.world.CreateGameObject("Siege").AddComponent<SiegeManager>();
+  siege.MedKits = 2;
+  scene.Frames(1);
+  hud.UpdateCurrencyText("120");
+  EXPECT_EQ(hud.CurrencyText->text, "$120");
+  const platform::Text& count = *hud.HealButton->GetComponentInChildren<platform::Text>();
+  for (const char* expected : {"x1", "x0", "x0"}) {
+    scene.Tap("PlayerInterface/HealButton");
+    EXPECT_EQ(count.text, expected);
+  }
+  EXPECT_EQ(siege.MedKits, 0);
 }
 
 TEST(HudNotice, ShowsForItsDurationAndHidesInTheFirstFrameAfter) {
