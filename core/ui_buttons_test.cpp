@@ -1,6 +1,7 @@
 // The HUD hub on its authored canvas "Ui/Hud", headless, pressed through the same pointer path a finger
 // takes: which controls each mode and each situation shows, the pedals, the health read-out, notices,
 // the frame-rate read-out and the interact press.
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -13,6 +14,8 @@
 #include "combat/vehicle.h"
 #include "combat/vehicle_ui.h"
 #include "core/core_types.h"
+#include "core/fixed_joystick.h"
+#include "core/fixed_touch_field.h"
 #include "core/networking.h"
 #include "core/player_test_world.h"
 #include "core/settings_manager.h"
@@ -24,6 +27,8 @@
 #include "modes/spawn_menu.h"
 #include "platform/app/platform_types.h"
 #include "platform/base/log.h"
+#include "platform/input/scripted_input.h"
+#include "platform/input/ui_input_bridge.h"
 #include "platform/object/content.h"
 #include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
@@ -107,6 +112,14 @@ class HudWorld {
   GameObject* root = nullptr;
   UiButtons* hud = nullptr;
 };
+
+template <class T>
+T* Find(platform::World& world, const char* path) {
+  const char* slash = std::strchr(path, '/');
+  GameObject* root = world.Find(std::string(path, slash));
+  platform::Transform* t = root ? root->transform().Find(slash + 1) : nullptr;
+  return t ? t->gameObject().GetComponent<T>() : nullptr;
+}
 
 bool Shown(const platform::Ref<GameObject>& object) { return object && object->ActiveSelf(); }
 template <class T>
@@ -453,6 +466,50 @@ TEST(HudOnPlayerTest, TheJumpButtonJumpsAndTheFireButtonHoldsTheTrigger) {
   scene.Frames(1);
   EXPECT_FALSE(weapons->Shooting);
   ui.SetPointerSource(nullptr);
+}
+
+// The mouse stands in for one finger on a desktop: the same presses through the device's pointer.
+TEST(HudOnPlayerTest, TheMouseDragsTheStickAndPressesTheFlashlightAndFire) {
+  PlayerTestWorld scene(false, false, false);
+  platform::Content::InstallSceneLoader();
+  scene.World().LoadScene("PlayerTest");
+  scene.World().GetSystem<platform::UiSystem>().SetScreenSize({1280, 720});
+  scene.World().GetSystem<platform::UiInputBridge>();
+  scene.Frames(2);
+  PlayerController* player = PlayerController::instance.Get().Get();
+  UiButtons* hud = UiButtons::instance.Get().Get();
+  ASSERT_TRUE(player && hud && player->Flaslight);
+  platform::ScriptedInput& mouse = scene.Script();
+  auto centre = [&](const platform::Ref<GameObject>& control) {
+    return control->GetComponent<platform::RectTransform>()->ScreenRect().Center();
+  };
+  auto click = [&](platform::Vector2 at) {
+    mouse.MoveMouse(at);
+    mouse.PressMouse(0, 1);
+    mouse.ReleaseMouse(0, 2);
+    scene.Frames(3);
+  };
+
+  const bool lit = player->Flaslight->ActiveSelf();
+  click(centre(hud->FlashlightButton));
+  EXPECT_NE(player->Flaslight->ActiveSelf(), lit);
+
+  const platform::Vector2 stick = Find<FixedJoystick>(scene.World(), "Hud/Joystick")->background->ScreenRect().Center();
+  mouse.MoveMouse(stick);
+  mouse.PressMouse(0, 1);
+  mouse.MoveMouse(stick + platform::Vector2(0, 100), 2);
+  scene.Frames(3);
+  EXPECT_GT(Joystick::instance.Get()->Vertical(), 0.5f);
+  mouse.ReleaseMouse(0);
+  scene.Frames(1);
+
+  mouse.MoveMouse(centre(hud->RightShootButton));
+  mouse.PressMouse(0, 1);
+  scene.Frames(2);
+  EXPECT_TRUE(WeaponController::instance.Get()->Shooting);
+  mouse.ReleaseMouse(0);
+  scene.Frames(1);
+  EXPECT_FALSE(WeaponController::instance.Get()->Shooting);
 }
 
 }  // namespace
