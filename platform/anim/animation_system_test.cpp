@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/anim/animator.h"
 #include "platform/object/world.h"
 
 namespace platform {
 namespace {
 
-// Stands in for an animator posing the spine in its LateUpdate.
-struct Poser : Behaviour {
-  Transform* spine = nullptr;
-  void LateUpdate() override { spine->SetLocalEulerAngles({10, 0, 0}); }
-};
+// Holds the spine pitched 10 degrees down, as an animated pose would.
+constexpr const char* kAim = R"({
+  "states": [{"name": "Aim", "loop": true,
+              "poses": [{"transform": "spine", "rotation": [[0, 10, 0, 0], [1, 10, 0, 0]]}]}]})";
 
 // Pitches the spine after the animators, as an avatar aiming does.
 struct Pitcher : Behaviour {
@@ -38,7 +40,10 @@ struct Rig {
     pitcher = &avatar.AddComponent<Pitcher>();
     pitcher->spine = &spine;
     pitcher->calls = &calls;
-    avatar.AddComponent<Poser>().spine = &spine;
+    std::string error;
+    auto aim = AnimatorController::Parse(nlohmann::json::parse(kAim), error);
+    EXPECT_TRUE(aim) << error;
+    avatar.AddComponent<Animator>().SetController(std::make_shared<const AnimatorController>(*aim));
   }
   float Pitch() const { return spine.LocalEulerAngles().x; }
 };

@@ -57,14 +57,7 @@ GlParticles::GlParticles(std::unique_ptr<GlProgram> program) : program_(std::mov
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  const GLsizei stride = kFloatsPerVertex * sizeof(float);
-  const int sizes[] = {3, 2, 4};
-  std::size_t offset = 0;
-  for (GLuint a = 0; a < 3; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
-    offset += static_cast<std::size_t>(sizes[a]);
-  }
+  SetFloatAttributes({3, 2, 4});  // kFloatsPerVertex in all
   glBindVertexArray(0);
 }
 

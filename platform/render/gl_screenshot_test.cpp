@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <stb_image.h>
 
+#include "platform/fx/fx_types.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
@@ -19,6 +20,7 @@
 #include "platform/render/primitives.h"
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
+#include "platform/render/ui_connection.h"
 #include "platform/render/window.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
@@ -177,15 +179,26 @@ TEST_F(GlScreenshot, TheUiTestSceneDrawsOverTheScene) {
 
 TEST_F(GlScreenshot, TheRenderTestSceneDrawsItsObjects) {
   RegisterRenderTypes(TypeRegistry::Instance());
+  RegisterUiTypes(TypeRegistry::Instance());
+  RegisterFxTypes(TypeRegistry::Instance());
+  UiSystem& ui = world->GetSystem<UiSystem>();
+  ui.SetScreenSize({320, 240});
+  ConnectUiToRenderer(ui, Renderer());
   ASSERT_TRUE(Content::LoadScene(*world, {-1, "RenderTest"}));
-  world->StepFrames(2);
-  EXPECT_EQ(Renderer().Stats().drawCalls, 6);
+  world->StepFrames(20);
+  // Six meshes, the embers and the nameplate.
+  EXPECT_EQ(Renderer().Stats().drawCalls, 8);
   const auto file = std::filesystem::temp_directory_path() / "rubble_render_scene.png";
   ASSERT_TRUE(Renderer().CaptureScreenshot(file));
   World::Scope scope(*world);
   const Picture image = Renderer().ReadScreen();
   const Rgb box = Seen(image, *Camera::Main(), {0, 0.5f, -0.5f});
   EXPECT_GT(box.r, 2 * box.g);
+  // The health icon from content/textures, in the lower-left corner.
+  const Rgb icon = PixelAt(image, 6 + 8, 240 - 6 - 8);
+  EXPECT_GT(icon.r, 2 * icon.g) << "the HUD icon is not drawn: " << icon.r << "," << icon.g << "," << icon.b;
+  Renderer().SetOverlay(nullptr, nullptr);
+  Renderer().SetWorldCanvases(nullptr);
 }
 
 }  // namespace

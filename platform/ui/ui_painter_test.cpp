@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_test_scene.h"
@@ -114,6 +115,15 @@ TEST_F(UiPainterTest, SpritesDrawTheirTextureUprightAndMissingOnesTheColour) {
     }
     scene.world.DestroyImmediate(icon.gameObject());
   }
+  // A raw image's rectangle counts up from the bottom row too: its lowest quarter shows the bottom rows.
+  RawImage& raw = scene.Widget("Raw", {10, 10, 64, 64}).AddComponent<RawImage>();
+  raw.color = {0.6f, 0.4f, 0.2f, 1};
+  raw.texture = "Icons/Heart";
+  raw.uvRect = {0, 0, 1, 0.25f};
+  const Painted p = Find(scene.ui().BuildDrawData(), raw.color);
+  ASSERT_EQ(p.textures.size(), 1u);
+  EXPECT_EQ(p.textures[0], &picture);
+  EXPECT_FLOAT_EQ(p.uvAtMin.y, 0.25f);
 }
 
 TEST_F(UiPainterTest, AWorldCanvasIsPaintedApartAndPlacedAtItsTransform) {
