@@ -190,6 +190,9 @@ void UiButtons::EnableInteractButton(std::string_view text) {
 void UiButtons::DisableInteractButton() { platform::SetActive(InteractButton, false); }
 
 void UiButtons::OnEnterVehicle(Vehicle& vehicle) {
+  // A finger lifted from a fire button while it is hidden never reaches it: let go of the trigger now,
+  // or the weapon would fire on by itself once the player is back on foot.
+  ShootUp();
   for (const Object& control : {ObjectOf(crosshair), LeftShootButton, RightShootButton, AmmunitionHud, JumpButton,
                                 WeaponsList, SpawnMenuButton, ResupplyButton, InteractButton, FlashlightButton}) {
     platform::SetActive(control, false);

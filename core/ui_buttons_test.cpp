@@ -9,23 +9,19 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ad.h"
-#include "combat/combat_types.h"
 #include "combat/helicopter.h"
 #include "combat/vehicle.h"
 #include "combat/vehicle_ui.h"
-#include "core/core_types.h"
+#include "combat/weapon_controller.h"
 #include "core/fixed_joystick.h"
 #include "core/fixed_touch_field.h"
 #include "core/networking.h"
 #include "core/player_test_world.h"
 #include "core/settings_manager.h"
 #include "core/ui_buttons.h"
-#include "frontend/frontend_types.h"
 #include "modes/gamemode_manager.h"
-#include "modes/modes_types.h"
 #include "modes/siege_manager.h"
 #include "modes/spawn_menu.h"
-#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/ui_input_bridge.h"
@@ -37,32 +33,16 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scripted_pointers.h"
 #include "platform/ui/ui_system.h"
-#include "world/world_types.h"
 
 namespace {
 
 using Gamemode = GamemodeManager::Gamemode;
 using platform::GameObject;
 
-void RegisterTypes() {
-  static const bool registered = [] {
-    auto& registry = platform::TypeRegistry::Instance();
-    platform::RegisterPlatformTypes(registry);
-    RegisterCoreTypes(registry);
-    RegisterCombatTypes(registry);
-    RegisterWorldTypes(registry);
-    RegisterModesTypes(registry);
-    RegisterFrontendTypes(registry);
-    return true;
-  }();
-  (void)registered;
-}
-
 // A world holding the HUD canvas on a 1280 x 720 screen, one canvas unit a pixel, started in `mode`.
 class HudWorld {
  public:
   explicit HudWorld(Gamemode mode = Gamemode::Demolition, bool singleplayer = true) {
-    RegisterTypes();
     GamemodeManager::CurrentGamemode = mode;
     Networking::RunningSingleplayer = singleplayer;
     ui().SetScreenSize({1280, 720});
@@ -106,8 +86,9 @@ class HudWorld {
     return vehicle;
   }
 
-  platform::World world{"hud"};
-  platform::World::Scope scope{world};
+  // Only its world and registered types: no floor, stick or player.
+  PlayerTestWorld base{false, false, false};
+  platform::World& world = base.World();
   platform::ScriptedPointers pointers;
   GameObject* root = nullptr;
   UiButtons* hud = nullptr;
@@ -330,6 +311,20 @@ TEST(HudPedals, HeldPedalsRampAndEveryPedalLetsGoWhenThePanelHides) {
   EXPECT_EQ(hud.SideAcceleration, 0.0f);
 }
 
+TEST(HudVehicle, EnteringLetsGoOfTheTriggerHeldOnFoot) {
+  HudWorld scene;
+  WeaponController& weapons = scene.world.CreateGameObject("Rig").AddComponent<WeaponController>();
+  scene.Frames(1);
+  scene.Hold(1, "PlayerInterface/RightShootButton");
+  EXPECT_TRUE(weapons.Shooting);
+  Vehicle& car = scene.AddVehicle();
+  scene.hud->OnEnterVehicle(car);
+  scene.Lift(1);  // onto the hidden button
+  scene.hud->OnExitVehicle();
+  scene.Frames(1);
+  EXPECT_FALSE(weapons.Shooting);
+}
+
 TEST(HudHealth, FillBloodAndSaturation) {
   struct Case {
     float fill, blood, saturation;
@@ -466,6 +461,21 @@ TEST(HudOnPlayerTest, TheJumpButtonJumpsAndTheFireButtonHoldsTheTrigger) {
   scene.Frames(1);
   EXPECT_FALSE(weapons->Shooting);
   ui.SetPointerSource(nullptr);
+}
+
+TEST(HudOnPlayerTest, VehicleResupplyAsksOnlyWhileDriving) {
+  PlayerTestWorld scene(false, false, false);
+  platform::Content::InstallSceneLoader();
+  scene.World().LoadScene("PlayerTest");
+  scene.Frames(2);
+  PlayerController* player = PlayerController::instance.Get().Get();
+  UiButtons* hud = UiButtons::instance.Get().Get();
+  ASSERT_TRUE(player && hud);
+  hud->VehicleResupply();
+  EXPECT_EQ(Ad::delayElapsed.Get(), 0);
+  player->vehicleIn = &scene.World().CreateGameObject("Car").AddComponent<Vehicle>();
+  hud->VehicleResupply();
+  EXPECT_EQ(Ad::delayElapsed.Get(), 1);
 }
 
 // The mouse stands in for one finger on a desktop: the same presses through the device's pointer.
