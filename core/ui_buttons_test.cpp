@@ -1,6 +1,7 @@
 // The HUD hub on its authored canvas "Ui/Hud", headless, pressed through the same pointer path a finger
 // takes: which controls each mode and each situation shows, the pedals, the health read-out, notices,
 // the frame-rate read-out and the interact press.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,8 @@
 #include "modes/gamemode_manager.h"
 #include "modes/siege_manager.h"
 #include "modes/spawn_menu.h"
+#include "combat/player_inventory.h"
+#include "platform/app/system_info.h"
 #include "platform/base/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/ui_input_bridge.h"
@@ -392,6 +395,23 @@ TEST(HudFrameRate, ShowsZeroUntilTheFirstWindowThenTheRateInItsColour) {
   EXPECT_EQ(hud.fpsCounter->color, (platform::Color{0, 0, 1, 1}));
 }
 
+TEST(HudMemory, TheReadoutShowsWholeMegabytesInADevelopmentBuild) {
+  HudWorld scene;
+  SettingsManager::EnableMemoryDisplay = true;
+  scene.hud->memDisplay->text = "";
+  scene.Frames(3);
+  const std::string& text = scene.hud->memDisplay->text;
+  if (!platform::SystemInfo::IsDevelopmentBuild()) {
+    EXPECT_EQ(text, "");
+    return;
+  }
+  ASSERT_GE(text.size(), 7u) << text;
+  EXPECT_EQ(text.substr(0, 4), "MEM:");
+  EXPECT_EQ(text.substr(text.size() - 2), "mb");
+  const std::string megabytes = text.substr(4, text.size() - 6);
+  EXPECT_TRUE(std::all_of(megabytes.begin(), megabytes.end(), [](char c) { return c >= '0' && c <= '9'; })) << text;
+}
+
 TEST(HudInteract, APressHoldsUntilThePhysicsStepAfterItsFrame) {
   HudWorld scene;
   UiButtons& hud = *scene.hud;
@@ -438,6 +458,7 @@ TEST(HudOnPlayerTest, TheJumpButtonJumpsAndTheFireButtonHoldsTheTrigger) {
   UiButtons* hud = UiButtons::instance.Get().Get();
   ASSERT_TRUE(player && weapons && hud);
   ASSERT_TRUE(player->isGrounded());
+  EXPECT_EQ(PlayerInventory::instance.Get()->AmmoText, hud->ammotext);
   auto centre = [&](const platform::Ref<GameObject>& control) {
     return control->GetComponent<platform::RectTransform>()->ScreenRect().Center();
   };
