@@ -33,8 +33,11 @@ TEST(PedalRamp, RampsClampsAndComesBackToRest) {
   for (const Case& c : cases) {
     EXPECT_NEAR(Hold(c.start, c.positive, c.negative, c.seconds), c.expected, 1e-5f) << c.what;
   }
-  // Rest is exactly 0, never a drift either side of it.
-  EXPECT_EQ(Hold(0.6f, false, false, 0.2f), 0.0f);
+  // Rest is exactly 0, never a drift either side of it, also where the steps land on 0 itself.
+  for (const float dt : {0.02f, 1.0f / 60, 1.0f / 30}) {
+    EXPECT_EQ(Hold(Hold(0, true, false, 0.2f, dt), false, false, 0.25f, dt), 0.0f) << dt;
+    EXPECT_EQ(Hold(Hold(0, false, true, 0.2f, dt), false, false, 0.25f, dt), 0.0f) << dt;
+  }
   EXPECT_EQ(RampPedal(0.01f, false, false, 1.0f / 60), 0.0f);
   EXPECT_EQ(RampPedal(-0.04f, false, false, 0.001f), 0.0f);
 }

@@ -12,6 +12,7 @@
 #include "core/player_test_world.h"
 #include "modes/gamemode_manager.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/raycast_hit.h"
 
 namespace {
 
@@ -238,6 +239,46 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"NoSpawnPoint", GamemodeManager::Gamemode::Demolition, false, false},
                       StartCase{"SiegeClient", GamemodeManager::Gamemode::Siege, true, false}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PlayerStartTest, SpawnPointsFollowTheMode) {
+  PlayerTestWorld scene;
+  EXPECT_EQ(GamemodeManager::GetSpawnPoint(), Vector3(0));
+  scene.World().CreateGameObject("Spawn").SetTag("Spawnpoint");
+  scene.World().Find("Spawn")->transform().SetPosition({1, 2, 3});
+  scene.World().CreateGameObject("SiegeSpawn").SetTag("SiegeSpawnpoint");
+  scene.World().Find("SiegeSpawn")->transform().SetPosition({4, 5, 6});
+  EXPECT_EQ(GamemodeManager::GetSpawnPoint(), Vector3(1, 2, 3));
+  GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Siege;
+  EXPECT_EQ(GamemodeManager::GetSpawnPoint(), Vector3(4, 5, 6));
+}
+
+TEST(PlayerStartTest, GetInstanceFindsThePlayerOrSaysThereIsNone) {
+  PlayerTestWorld scene;
+  platform::LogCapture log;
+  EXPECT_EQ(PlayerController::GetInstance(), nullptr);
+  EXPECT_EQ(log.Count(platform::LogLevel::Error, "PlayerController is null"), 1);
+  PlayerController& player = scene.AddPlayer();
+  PlayerController::instance = nullptr;
+  EXPECT_EQ(PlayerController::GetInstance(), &player);
+  EXPECT_EQ(PlayerController::instance.Get().Get(), &player);
+}
+
+TEST(GrabTest, TheLookRayPassesTheOwnLayerAndTriggers) {
+  PlayerTestWorld scene;
+  scene.AddPlayer();
+  scene.Frames(2);
+  platform::GameObject& own = scene.Block("OwnAvatar", {0, 1.7f, 1}, {1, 1, 0.2f});
+  own.SetLayer(platform::Layers::NameToLayer("LocalPlayer"));
+  scene.Block("Trigger", {0, 1.7f, 2}, {1, 1, 0.2f}).GetComponent<platform::BoxCollider>()->isTrigger = true;
+  WeaponController& weapons = *WeaponController::instance.Get();
+  const Vector3 eye = scene.Camera().transform().Position();
+  platform::RaycastHit miss = weapons.GetCameraHit(5);
+  EXPECT_FALSE(miss.collider);
+  EXPECT_NEAR(glm::length(miss.point - (eye + Vector3(0, 0, 5))), 0, 1e-4f);
+  platform::GameObject& wall = scene.Block("Wall", {0, 1.7f, 3}, {1, 1, 0.2f});
+  platform::RaycastHit hit = weapons.GetCameraHit(5);
+  EXPECT_EQ(hit.collider.Get(), wall.GetComponent<platform::BoxCollider>());
+}
 
 TEST(GrabTest, TheMiddleButtonHoldsABoxAtTheJoint) {
   PlayerTestWorld scene;

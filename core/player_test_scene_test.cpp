@@ -1,5 +1,5 @@
 // The authored scene PlayerTest with the player's template: it loads cleanly, the player starts at
-// a spawn point, climbs the ladder by jumping and carries a box.
+// a spawn point, runs up the ramp, climbs the ladder by jumping and carries a box.
 #include <gtest/gtest.h>
 
 #include "core/object_grabbing.h"
@@ -43,6 +43,18 @@ TEST_F(PlayerTestSceneTest, ThePlayerStartsAtASpawnPointWithoutErrors) {
   }
   EXPECT_TRUE(atSpawn);
   EXPECT_TRUE(player_->isGrounded());
+}
+
+TEST_F(PlayerTestSceneTest, RunningUpTheRampReachesTheDeck) {
+  const Vector3 ramp = world().Find("Ramp")->transform().Position();
+  Place({ramp.x, 0, ramp.z - 6}, 0);
+  Joystick::instance.Get()->input = {0, 1};  // 8 m/s
+  scene_.Frames(65);
+  Joystick::instance.Get()->input = {0, 0};
+  scene_.Frames(40);
+  const platform::Transform& deck = world().Find("Deck")->transform();
+  EXPECT_NEAR(Feet(), deck.Position().y + deck.LocalScale().y / 2, 0.05f);
+  EXPECT_NEAR(player_->transform().Position().z, deck.Position().z, deck.LocalScale().z / 2);
 }
 
 TEST_F(PlayerTestSceneTest, JumpingAgainstTheLadderClimbsOntoTheRoof) {

@@ -160,13 +160,13 @@ void UiButtons::UpdateHealth(float fill) {
 }
 
 void UiButtons::UpdateCurrencyText(std::string_view text) {
-  if (CurrencyText) CurrencyText->text = "$" + std::string(text);
+  if (CurrencyText) CurrencyText->text = std::string("$").append(text);
 }
 
 void UiButtons::UpdateHealButton() {
   platform::Text* label = Label(HealButton);
   SiegeManager* siege = SiegeManager::instance.Get().Get();
-  if (label && siege) label->text = "x" + std::to_string(siege->MedKits);
+  if (label && siege) label->text = std::string("x").append(std::to_string(siege->MedKits));
 }
 
 void UiButtons::Notify(std::string_view text, float duration) {
@@ -190,6 +190,9 @@ void UiButtons::EnableInteractButton(std::string_view text) {
 void UiButtons::DisableInteractButton() { platform::SetActive(InteractButton, false); }
 
 void UiButtons::OnEnterVehicle(Vehicle& vehicle) {
+  // A finger lifted from a fire button while it is hidden never reaches it: let go of the trigger now,
+  // or the weapon would fire on by itself once the player is back on foot.
+  ShootUp();
   for (const Object& control : {ObjectOf(crosshair), LeftShootButton, RightShootButton, AmmunitionHud, JumpButton,
                                 WeaponsList, SpawnMenuButton, ResupplyButton, InteractButton, FlashlightButton}) {
     platform::SetActive(control, false);
