@@ -146,10 +146,16 @@ void Networking::KickPlayer(std::uint64_t id) {
   Networking* session = instance.Get().Get();
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
   if (!session || !manager || !manager->IsHost()) return;
-  auto client = manager->ConnectedClients().find(id);
-  if (client != manager->ConnectedClients().end() && client->second.PlayerObject) {
-    client->second.PlayerObject->Despawn(true);
+  if (id == serverId()) {
+    platform::Log::Warning("The host cannot kick itself");
+    return;
   }
+  auto client = manager->ConnectedClients().find(id);
+  if (client == manager->ConnectedClients().end()) {
+    platform::Log::Warning("No connected player " + std::to_string(id) + " to kick");
+    return;
+  }
+  if (client->second.PlayerObject) client->second.PlayerObject->Despawn(true);
   // A client disconnected on purpose is not reported to the host's own disconnect handler.
   manager->DisconnectClient(id);
   Chat::SendServerChatMessage(session->GetPlayer(id).GetName() + " was kicked");

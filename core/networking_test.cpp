@@ -155,6 +155,21 @@ TEST_P(NetworkingTest, LeavingAndKickingWriteExactlyTheirLines) {
   EXPECT_EQ(HostLines("Bob was kicked"), 1);
   EXPECT_EQ(HostLines("Bob Left"), 0);
   EXPECT_EQ(host_->Names(), (std::vector<std::string>{"Host#0"}));
+  // The host's own id and an id nobody holds: a warning, and the host keeps its avatar and record.
+  {
+    World::Scope scope(*host_->world);
+    Networking::KickPlayer(0);
+    Networking::KickPlayer(7);
+  }
+  Settle();
+  EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "The host cannot kick itself"), 1);
+  EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "No connected player 7 to kick"), 1);
+  EXPECT_EQ(HostLines("was kicked"), 1);
+  EXPECT_EQ(host_->Names(), (std::vector<std::string>{"Host#0"}));
+  {
+    World::Scope hostScope(*host_->world);
+    EXPECT_EQ(NetworkPlayer::players.Get().size(), 1u);
+  }
   World::Scope scope(*bob.world);
   EXPECT_TRUE(Networking::RunningSingleplayer.Get());
   EXPECT_FALSE(bob.manager->IsListening());
@@ -220,7 +235,10 @@ TEST_P(NetworkingTest, SpawnRequestsAreRefusedOutsideTheSandboxAndOutsideTheTabl
   ASSERT_TRUE(PumpUntil([&] { return alice.Session() && alice.Session()->PlayersN.Count() == 2; }));
   {
     World::Scope scope(*host_->world);
-    host_->world->CreateGameObject("SpawnMenu").AddComponent<SpawnMenu>().itemsData.Items.resize(1);
+    auto& items = host_->world->CreateGameObject("SpawnMenu").AddComponent<SpawnMenu>().itemsData.Items;
+    items.resize(2);
+    items[0].Name = "Crate";
+    items[1].Name = "Rifle";
     GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Siege;
   }
   auto request = [&](std::int32_t index) {
@@ -233,11 +251,13 @@ TEST_P(NetworkingTest, SpawnRequestsAreRefusedOutsideTheSandboxAndOutsideTheTabl
     World::Scope scope(*host_->world);
     GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Demolition;
   }
-  request(5);
+  request(2);
   request(-1);
-  request(0);
+  request(1);
   Settle();
   EXPECT_EQ(log_.Count("Refused a spawn request"), 1);
+  EXPECT_EQ(HostLines("Spawn request for "), 1) << "only the request inside the table reaches the spawn menu";
+  EXPECT_EQ(HostLines("Spawn request for Rifle from client 1"), 1);
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
 }
 
