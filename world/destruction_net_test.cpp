@@ -10,6 +10,7 @@
 #include "core/network_player.h"
 #include "platform/base/log.h"
 #include "platform/net/peer_test_harness.h"
+#include "platform/net/net_codec.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/physics/box_collider.h"
@@ -229,6 +230,84 @@ TEST_F(DestructionNetTest, DamageRequestsAreCreditedToTheirSenderAndForgedForces
   Settle();
   EXPECT_EQ(host_->hits, 1);
   EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "Refused a damage request from client 1"), 1);  // rate-limited
+}
+
+TEST_F(DestructionNetTest, TheHostsOwnDamageRequestIsCreditedToTheHostsPlayer) {
+  {
+    World::Scope scope(*host_->world);
+    host_->damagable->NetDamage(0, 15, std::string(), static_cast<std::int32_t>(DamageData::DamageType::Fire));
+  }
+  EXPECT_EQ(host_->hits, 1) << "a call the host makes itself runs at once";
+  ASSERT_TRUE(host_->lastAttacker);
+  EXPECT_EQ(host_->lastAttacker->OwnerClientId(), 0u);
+  Settle();
+  EXPECT_EQ(client_->hits, 0);
+}
+
+TEST_F(DestructionNetTest, TheHostOfASpawnedTargetPlaysItsDamageSoundForEveryoneOnlyWithClips) {
+  auto hit = [](Peer& peer) {
+    World::Scope scope(*peer.world);
+    peer.damagable->Damage(DamageData({}, 0, 10, nullptr, nullptr, std::nullopt, DamageData::DamageType::Default));
+  };
+  hit(*host_);
+  ASSERT_TRUE(PumpUntil([&] { return client_->Sounds() == 1; }));
+  EXPECT_EQ(host_->Sounds(), 1u);
+  hit(*client_);  // a client's hit (area damage) sends no sound
+  host_->damagable->damageSound.clear();
+  hit(*host_);
+  Settle();
+  EXPECT_EQ(host_->Sounds(), 1u);
+  EXPECT_EQ(client_->Sounds(), 1u);
+  EXPECT_EQ(host_->hits, 2);
+  EXPECT_EQ(client_->hits, 1);
+}
+
+TEST_F(DestructionNetTest, TheDamageRequestsArgumentsHaveTheirWireLayout) {
+  const std::vector<std::uint8_t> golden{0, 0, 0, 0x3F,               // radius 0.5
+                                         0, 0, 0xA0, 0x41,            // force 20
+                                         1, 4, 0, 'H', 'e', 'a', 'd',  // colliderTag, present
+                                         2, 0, 0, 0};                 // dType: explosion
+  std::vector<std::uint8_t> bytes;
+  platform::ByteWriter w(bytes);
+  platform::NetCodec<float>::Encode(w, 0.5f);
+  platform::NetCodec<float>::Encode(w, 20.0f);
+  platform::NetCodec<std::optional<std::string>>::Encode(w, std::string("Head"));
+  platform::NetCodec<std::int32_t>::Encode(w, 2);
+  EXPECT_EQ(bytes, golden);
+  World::Scope scope(*host_->world);
+  DamageData seen;
+  host_->damagable->onDamaged.Subscribe([&](const DamageData& d) { seen = d; });
+  ASSERT_TRUE(host_->damagable->ReceiveCall(Damagable::kNetDamageCall, golden, 1, true));
+  EXPECT_EQ(host_->hits, 1);
+  EXPECT_FLOAT_EQ(seen.radius, 0.5f);
+  EXPECT_FLOAT_EQ(seen.force, 20);
+  EXPECT_EQ(seen.ColliderTag, std::optional<std::string>("Head"));
+  EXPECT_EQ(seen.damageType, DamageData::DamageType::Explosion);
+  const std::vector<std::uint8_t> absent{0, 0, 0, 0x3F, 0, 0, 0xA0, 0x41, 0, 2, 0, 0, 0};
+  ASSERT_TRUE(host_->damagable->ReceiveCall(Damagable::kNetDamageCall, absent, 1, true));
+  EXPECT_EQ(seen.ColliderTag, std::nullopt) << "an absent tag is its flag alone";
+}
+
+TEST(NetRayHit, TravelsAsTwentyOneLittleEndianBytesInFieldOrder) {
+  const NetRayHit hit({1, -2, 0.5f}, 0.25f, 1.5f, true);
+  std::vector<std::uint8_t> bytes;
+  platform::ByteWriter writer(bytes);
+  hit.NetWrite(writer);
+  const std::vector<std::uint8_t> golden{0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x3F,  // point
+                                         0, 0, 0x80, 0x3E,                             // voxelSize
+                                         0, 0, 0xC0, 0x3F,                             // damageRadius
+                                         1};                                           // onlyflamable
+  EXPECT_EQ(bytes, golden);
+  NetRayHit read;
+  platform::ByteReader reader(golden);
+  ASSERT_TRUE(read.NetRead(reader));
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(read.point, Vector3(1, -2, 0.5f));
+  EXPECT_EQ(read.voxelSize, 0.25f);
+  EXPECT_EQ(read.damageRadius, 1.5f);
+  EXPECT_TRUE(read.onlyflamable);
+  platform::ByteReader shortReader(std::span<const std::uint8_t>(golden).first(20));
+  EXPECT_FALSE(NetRayHit().NetRead(shortReader));
 }
 
 }  // namespace
