@@ -8,6 +8,7 @@
 #include "core/chat.h"
 #include "core/core_types.h"
 #include "core/network_player.h"
+#include "core/network_transform_addition.h"
 #include "frontend/frontend_types.h"
 #include "frontend/main_menu.h"
 #include "frontend/server_lobby_ui.h"
@@ -18,6 +19,7 @@
 #include "platform/input/scripted_input.h"
 #include "platform/net/peer_test_harness.h"
 #include "platform/net/net_components.h"
+#include "platform/net/network_transform.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
@@ -296,6 +298,29 @@ TEST(NetworkingSingleplayer, HooksNothingAndKeepsNoRecords) {
   EXPECT_EQ(session.GetPlayer(std::uint64_t{0}).GetName(), "");
   EXPECT_FALSE(manager.ConnectionApprovalCallback);
   EXPECT_EQ(log.Count("Joined"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetworkTransformAddition, ShowsAFreshObjectWhereItIsThenSmoothsItsPoseAfterATenthOfASecond) {
+  platform::World world("transform-addition");
+  World::Scope scope(world);
+  platform::GameObject& object = world.CreateGameObject("Crate");
+  object.SetActive(false);
+  auto& transform = object.AddComponent<platform::NetworkTransform>();
+  auto& addition = object.AddComponent<NetworkTransformAddition>();
+  object.SetActive(true);
+  EXPECT_EQ(addition.no.Get(), &transform);
+  EXPECT_FALSE(transform.Interpolate);
+  world.Step(0.05f);
+  EXPECT_FALSE(transform.Interpolate);
+  world.Step(0.06f);
+  EXPECT_TRUE(transform.Interpolate);
+  // Without a network transform it has nothing to do.
+  platform::GameObject& bare = world.CreateGameObject("Bare");
+  EXPECT_FALSE(bare.AddComponent<NetworkTransformAddition>().no);
 }
 
 }  // namespace
