@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apps/rubble/game_types.h"
+#include "apps/rubble/single_player_start.h"
 #include "platform/app/application.h"
 #include "platform/base/log.h"
 #include "platform/object/content.h"
@@ -98,11 +99,17 @@ std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& o
   return std::nullopt;
 }
 
+// A scene named on the command line is played as a single-player match; the menu starts none.
+void SetUpGame(platform::World& world, const platform::AppOptions& options) {
+  RegisterGameTypes(platform::TypeRegistry::Instance());
+  if (!options.scene.empty() && platform::Content::BuildIndexOf(options.scene) != 0) StartSinglePlayerSession(world);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::AppOptions options;
   if (const std::optional<int> status = ParseArguments(argc, argv, options)) return *status;
   platform::Log::Info("Rubble starting");
-  return platform::Application::Run(options, [](platform::World&) { RegisterGameTypes(platform::TypeRegistry::Instance()); });
+  return platform::Application::Run(options, [&options](platform::World& world) { SetUpGame(world, options); });
 }
