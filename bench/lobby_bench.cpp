@@ -39,7 +39,6 @@ LobbyServerConfig BenchConfig() {
   LobbyServerConfig config = LoopbackTestConfig();  // the manual clock never refills buckets
   config.limits.maxLobbiesPerPlayer = kLiveLobbies;
   config.limits.maxLobbiesPerAddress = kLiveLobbies;
-  config.limits.maxConnectionsPerAddress = 2 * kConcurrentClients;
   return config;
 }
 
@@ -110,7 +109,7 @@ double Percentile(std::vector<double> values, double fraction) {
 void BM_LobbyUnderSlowClients(benchmark::State& state) {
   platform::Log::SetEcho(false);
   ManualClock clock;
-  LobbyServer server(LoopbackTestConfig(), clock);
+  LobbyServer server(BenchConfig(), clock);
   if (!server.Start()) return state.SkipWithError("the service did not start");
   AddLobbies(server);
   auto slow = OpenHostile(server.HttpPort(), Holding::SlowHeader, static_cast<int>(state.range(0)));
@@ -142,7 +141,9 @@ BENCHMARK(BM_LobbyUnderSlowClients)->Arg(0)->Arg(200)->Iterations(500)->Unit(ben
 void BM_LobbyThroughput(benchmark::State& state) {
   platform::Log::SetEcho(false);
   ManualClock clock;
-  LobbyServer server(BenchConfig(), clock);
+  LobbyServerConfig config = BenchConfig();
+  config.limits.maxConnectionsPerAddress = 2 * kConcurrentClients;  // all the clients share one address
+  LobbyServer server(config, clock);
   if (!server.Start()) return state.SkipWithError("the service did not start");
   AddLobbies(server);
   std::vector<std::unique_ptr<QueryClient>> clients;

@@ -55,7 +55,7 @@ struct HttpServerCallbacks {
       request->remoteAddress = AddressOf(connection);
       MHD_get_connection_values(connection, MHD_HEADER_KIND, CollectHeader, &request->headers);
       if (DeclaresTooLarge(*request, server.limits_.maxBodyBytes)) {
-        return Answer(server, connection, server.tooLarge_);
+        return Answer(connection, server.tooLarge_);
       }
       return MHD_YES;
     }
@@ -67,21 +67,15 @@ struct HttpServerCallbacks {
       *uploadSize = 0;
       return MHD_YES;
     }
-    return Answer(server, connection, server.handler_(request));
+    return Answer(connection, server.handler_(request));
   }
 
-  static MHD_Result Answer(HttpServer& server, MHD_Connection* connection, const HttpResponse& answer) {
+  static MHD_Result Answer(MHD_Connection* connection, const HttpResponse& answer) {
     MHD_Response* response =
         MHD_create_response_from_buffer(answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
     if (!response) return MHD_NO;
     if (!answer.contentType.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
     for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
-    // A keep-alive connection serves a bounded number of requests, then the client opens a new one.
-    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    auto* served = info ? static_cast<unsigned*>(info->socket_context) : nullptr;
-    if (served && ++*served >= server.limits_.maxRequestsPerConnection) {
-      MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    }
     MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
     MHD_destroy_response(response);
     return queued;
@@ -90,15 +84,6 @@ struct HttpServerCallbacks {
   static void OnCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
     delete static_cast<HttpRequest*>(*state);
     *state = nullptr;
-  }
-
-  static void OnConnection(void*, MHD_Connection*, void** context, MHD_ConnectionNotificationCode code) {
-    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-      *context = new unsigned(0);
-    } else {
-      delete static_cast<unsigned*>(*context);
-      *context = nullptr;
-    }
   }
 };
 
@@ -122,7 +107,6 @@ bool HttpServer::Start(const std::string& host, int port) {
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.maxConnectionsPerAddress,
       MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleTimeoutSeconds,
       MHD_OPTION_NOTIFY_COMPLETED, &HttpServerCallbacks::OnCompleted, nullptr,
-      MHD_OPTION_NOTIFY_CONNECTION, &HttpServerCallbacks::OnConnection, nullptr,
       MHD_OPTION_END);
   if (!daemon_) return false;
   const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);

@@ -37,7 +37,6 @@ struct HttpServerLimits {
   unsigned maxConnections = 0;
   unsigned maxConnectionsPerAddress = 0;
   unsigned idleTimeoutSeconds = 0;
-  unsigned maxRequestsPerConnection = 0;
   unsigned workers = 0;
 };
 

@@ -428,9 +428,11 @@ TEST_F(LobbyApiTest, AccountsExpireAfterADayIdleAndTheirNumberIsCapped) {
     EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", steady.token).status, 200) << "used within a day";
   }
   EXPECT_EQ(api->Send("POST", "/v1/auth/anonymous").status, 503) << "idle accounts hold their places until swept";
-  server->Service().ExpireStale();
-  EXPECT_EQ(api->Send("POST", "/v1/auth/anonymous").status, 200) << "expired accounts make room";
   EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", idle.token).status, 401) << "idle for 46 hours";
+  server->Service().ExpireStale();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(api->Send("POST", "/v1/auth/anonymous").status, 200) << "expired accounts make room";
+  }
   EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", third.token).status, 401);
   EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", steady.token).status, 200);
 }

@@ -40,7 +40,6 @@ struct LobbyLimits {
   unsigned maxConnections = 900;
   // A connection with no traffic this long is closed: a stalled request or an idle keep-alive.
   unsigned connectionIdleSeconds = 2;
-  unsigned maxRequestsPerConnection = 100;
   // Enough for a full lobby's players polling at once: each watches many connections.
   unsigned httpWorkers = 4;
 

@@ -10,8 +10,8 @@ constexpr int kRelayPollMillis = 2;
 constexpr Millis kExpiryInterval{1000};
 
 HttpServerLimits HttpLimits(const LobbyLimits& limits) {
-  return {limits.maxBodyBytes,           limits.maxConnections,           limits.maxConnectionsPerAddress,
-          limits.connectionIdleSeconds,  limits.maxRequestsPerConnection, limits.httpWorkers};
+  return {limits.maxBodyBytes, limits.maxConnections, limits.maxConnectionsPerAddress, limits.connectionIdleSeconds,
+          limits.httpWorkers};
 }
 
 }  // namespace
