@@ -48,6 +48,11 @@ struct ColliderEntry {
   ObjectInfo info;
 };
 
+struct BodyPose {
+  Vector3 position{0};
+  Quaternion rotation{1, 0, 0, 0};
+};
+
 struct BodyEntry {
   Rigidbody* rigidbody = nullptr;
   std::unique_ptr<btCompoundShape> compound;
@@ -63,6 +68,13 @@ struct BodyEntry {
   bool kinematic = false;
   int layer = 0;
   Vector3 centerOfMass{0};
+  // Interpolation: the transform's pose before and after the last step, and the pose the
+  // transform was last given by the physics (the blend while `showing`).
+  bool interpolated = false;
+  bool showing = false;
+  BodyPose previous;
+  BodyPose current;
+  BodyPose written;
 };
 
 struct JointEntry {
@@ -92,6 +104,9 @@ class BulletWorld {
   void Sync();
   // Applies pending kinematic moves, simulates one step and moves the transforms of simulated bodies.
   void Step(float dt);
+  // Bodies that ask for interpolation show the pose `alpha` (0..1) of the way from the step before
+  // the last to the last; the next step or query takes the simulated pose back.
+  void ShowInterpolated(float alpha);
   // Joints whose constraint broke in the last step.
   std::vector<Ref<Joint>> BrokenJoints() const;
 
@@ -129,6 +144,11 @@ class BulletWorld {
   void DropJoint(JointEntry& entry);
   void ApplyMoves(float dt);
   void WriteBack();
+  void TrackInterpolation(BodyEntry& body);
+  bool TakeMoveByCode(BodyEntry& body);
+  void TakeBackSimulatedPoses();
+  void RecordPoses(bool before);
+  void SetPoseQuietly(BodyEntry& body, const BodyPose& pose);
   btTransform BodyFrame(const BodyEntry& body) const;
   btTransform ChildLocal(const BodyEntry& body, const ColliderEntry& child) const;
   bool Ignored(const ObjectInfo& a, const ObjectInfo& b) const;
@@ -145,6 +165,7 @@ class BulletWorld {
   std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> colliders_;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies_;
   std::unordered_map<const Joint*, std::unique_ptr<JointEntry>> joints_;
+  std::vector<BodyEntry*> interpolated_;
   // Declared after the entries: vehicles are dropped before the bodies they ride on.
   BulletVehicles vehicles_{*this};
   bool attachmentsDirty_ = true;

@@ -25,6 +25,11 @@ enum RigidbodyConstraints : int {
   kFreezeAll = kFreezePosition | kFreezeRotation,
 };
 
+// How the transform of a simulated body shows it between physics steps: where the last step left
+// it, or a pose blended between the last two steps for the frame's time (drawn without judder at
+// any frame rate, one step behind). Either way the body itself and Position() are the simulated pose.
+enum class RigidbodyInterpolation { None, Interpolate };
+
 class Rigidbody : public Behaviour {
  public:
   float mass = 1.0f;
@@ -33,6 +38,7 @@ class Rigidbody : public Behaviour {
   bool useGravity = true;
   bool isKinematic = false;
   int constraints = kFreezeNone;
+  RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
 
   Vector3 Velocity() const;
   void SetVelocity(Vector3 v);
