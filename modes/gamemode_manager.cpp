@@ -53,4 +53,14 @@ bool GamemodeManager::pvpAllowed() {
   return manager && manager->PvpEnabled;
 }
 
+bool GamemodeManager::RespawnEnabled() {
+  const Gamemode mode = CurrentGamemode.Get();
+  return mode == Gamemode::Demolition || mode == Gamemode::Building;
+}
+
+bool GamemodeManager::HealthRegenEnabled() {
+  const Gamemode mode = CurrentGamemode.Get();
+  return mode == Gamemode::Demolition || mode == Gamemode::Deathmatch;
+}
+
 void GamemodeManager::Awake() { instance = this; }

@@ -1,5 +1,6 @@
 // The game mode and its rules, one in every game scene. Only the mode, the ready report, the choice
-// of spawn point, the starting weapons and player-versus-player damage exist so far.
+// of spawn point, the starting weapons, player-versus-player damage and the health and respawn rules
+// exist so far.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,12 @@ class GamemodeManager : public platform::NetworkBehaviour {
   static std::vector<std::shared_ptr<InventoryItem>> GetLoadout();
   // Weapon hits, explosions and rockets hurt players.
   static bool pvpAllowed();
+  // The local player comes back by himself after dying (Demolition, Building).
+  static bool RespawnEnabled();
+  // The local player regains health after a while without damage (Demolition, Deathmatch).
+  static bool HealthRegenEnabled();
+  // Seconds after the last damage before regeneration begins.
+  static float HealthRegenTime() { return 5; }
 
   void Awake() override;
 };
