@@ -233,6 +233,18 @@ std::vector<std::uint8_t> AddressedBody(const NetworkBehaviour& behaviour) {
   w.WriteU16(behaviour.BehaviourIndex());
   return body;
 }
+
+// A replicated value's change: its object, behaviour and place on the behaviour, then the change.
+std::vector<std::uint8_t> ChangeBody(NetworkId object, std::uint16_t behaviour, std::uint16_t variable,
+                                     std::span<const std::uint8_t> delta) {
+  std::vector<std::uint8_t> body;
+  ByteWriter w(body);
+  w.WriteU64(object);
+  w.WriteU16(behaviour);
+  w.WriteU16(variable);
+  w.WriteBytes(delta);
+  return body;
+}
 }  // namespace
 
 void NetworkManager::SendCallToServer(const NetworkBehaviour& behaviour, std::uint32_t messageId,
@@ -621,12 +633,32 @@ void NetworkManager::Forget(NetworkObject& object) {
 }
 
 void NetworkManager::ChangeOwnerOnHost(NetworkObject& object, ClientId owner) {
+  // Changes made under the old owner reach the peers that could read them before it changes.
+  FlushVariables();
   std::vector<std::uint8_t> body;
   ByteWriter w(body);
   w.WriteU64(object.NetworkObjectId());
   w.WriteU64(owner);
   SendToApproved(MessageKind::Ownership, body);
   object.SetOwner(owner);
+  SendOwnerReadValues(object);
+}
+
+void NetworkManager::SendOwnerReadValues(const NetworkObject& object) {
+  Connection* owner = ConnectionOf(object.OwnerClientId());
+  if (!owner) return;
+  const auto& behaviours = object.Behaviours();
+  for (std::size_t b = 0; b < behaviours.size(); ++b) {
+    const auto& variables = behaviours[b]->Variables();
+    for (std::size_t v = 0; v < variables.size(); ++v) {
+      if (variables[v]->ReadPermission() != NetworkVariableReadPermission::Owner) continue;
+      std::vector<std::uint8_t> whole;
+      ByteWriter w(whole);
+      variables[v]->WriteWholeAsDelta(w);
+      Send(*owner, MessageKind::ValueChange,
+           ChangeBody(object.NetworkObjectId(), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(v), whole));
+    }
+  }
 }
 
 void NetworkManager::ClientGone(ClientId client, bool report) {
@@ -682,13 +714,8 @@ void NetworkManager::FlushVariables() {
           ForwardChange(*object, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(v), delta,
                         kServerClientId);
         } else if (!connections_.empty()) {
-          std::vector<std::uint8_t> body;
-          ByteWriter m(body);
-          m.WriteU64(id);
-          m.WriteU16(static_cast<std::uint16_t>(b));
-          m.WriteU16(static_cast<std::uint16_t>(v));
-          m.WriteBytes(delta);
-          Send(connections_.begin()->second, MessageKind::ValueChange, body);
+          Send(connections_.begin()->second, MessageKind::ValueChange,
+               ChangeBody(id, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(v), delta));
         }
       }
     }
@@ -698,12 +725,7 @@ void NetworkManager::FlushVariables() {
 void NetworkManager::ForwardChange(const NetworkObject& object, std::uint16_t behaviour, std::uint16_t variable,
                                    std::span<const std::uint8_t> delta, ClientId except) {
   const NetworkVariableBase* v = object.Behaviours()[behaviour]->Variables()[variable];
-  std::vector<std::uint8_t> body;
-  ByteWriter w(body);
-  w.WriteU64(object.NetworkObjectId());
-  w.WriteU16(behaviour);
-  w.WriteU16(variable);
-  w.WriteBytes(delta);
+  const std::vector<std::uint8_t> body = ChangeBody(object.NetworkObjectId(), behaviour, variable, delta);
   for (auto& [id, c] : connections_) {
     if (c.approved && c.client != except && v->CanClientRead(c.client)) Send(c, MessageKind::ValueChange, body);
   }

@@ -155,6 +155,8 @@ class NetworkManager : public Behaviour {
   ConnectionApprovalResponse RunApproval(ClientId client, std::span<const std::uint8_t> payload);
   void CreatePlayerObject(ClientId client, const ConnectionApprovalResponse& response);
   void ClientGone(ClientId client, bool report);
+  // Values only the owner reads, sent whole to a new owner that could not read them before.
+  void SendOwnerReadValues(const NetworkObject& object);
   std::vector<std::uint8_t> SpawnMessage(const NetworkObject& object, ClientId receiver) const;
   void FlushVariables();
   bool ReceiveCall(const Connection& from, ByteReader& r);

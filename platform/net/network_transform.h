@@ -16,12 +16,18 @@ class NetworkTransform : public NetworkBehaviour {
   float SendRate = 30;            // poses per second
   float InterpolationSpeed = 15;  // how fast the remaining distance closes, per second
 
+  // After gaining authority the pose is sent for this long even while it stays still: a peer that
+  // hears of the hand-over after the first pose arrives refuses that one.
+  static constexpr double kHandoverResendSeconds = 0.5;
+
   // Whether this peer moves the object and sends its pose.
   bool HasAuthority() const;
   // Moves at once; the other peers jump to the new pose instead of gliding to it.
   void Teleport(Vector3 position, Quaternion rotation);
 
   void OnNetworkSpawn() override;
+  // With OwnerAuthority, authority moves with ownership.
+  void OnGainedOwnership() override;
   void Update() override;
   void LateUpdate() override;
 
@@ -36,6 +42,7 @@ class NetworkTransform : public NetworkBehaviour {
   Vector3 lastSent_{0};
   Quaternion lastSentRotation_ = Identity();
   double lastSendTime_ = -1e9;
+  double resendUntil_ = -1e9;
   bool hasTarget_ = false;
 };
 
