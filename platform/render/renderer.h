@@ -1,11 +1,13 @@
 // The world's renderer: each frame, after LateUpdate, it draws every enabled camera (lowest depth
 // first) with the enabled mesh renderers its culling mask and view let through, lit by the sun,
-// ambient light and fog of the render settings. Without a window it uses the null backend.
+// ambient light and fog of the render settings, and the four enabled point lights nearest the
+// camera. Without a window it uses the null backend.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -55,6 +57,11 @@ class Renderer : public WorldSystem {
   using OverlaySource = std::function<const ImDrawData*()>;
   void SetOverlay(OverlaySource source, ImFontAtlas* fonts);
 
+  // Global shader keywords: on until disabled, handed to the backend with each frame.
+  void EnableKeyword(std::string_view keyword);
+  void DisableKeyword(std::string_view keyword);
+  bool IsKeywordEnabled(std::string_view keyword) const { return keywords_.contains(keyword); }
+
   RenderSettings& Settings() { return settings_; }
   QualitySettings& Quality() { return quality_; }
   const FrameStats& Stats() const { return stats_; }
@@ -101,6 +108,7 @@ class Renderer : public WorldSystem {
   QualitySettings quality_;
   FrameStats stats_;
   double memoryReadAt_ = -1;
+  ShaderKeywords keywords_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
