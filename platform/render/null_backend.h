@@ -10,7 +10,7 @@ class NullBackend : public RenderBackend {
   void SetKeywords(const ShaderKeywords& keywords) override { keywords_ = keywords; }
   void BeginFrame(int width, int height, const QualitySettings& quality) override;
   void DrawView(const CameraView& view, const FrameLighting& lighting) override;
-  void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) override;
+  void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts, const UiTextures& textures) override;
   void EndFrame() override {}
   bool ReadPixels(Picture&) override { return false; }
   std::size_t GpuMemoryBytes() const override { return 0; }
@@ -22,6 +22,8 @@ class NullBackend : public RenderBackend {
   const ShaderKeywords& LastKeywords() const { return keywords_; }
   // Vertices of the overlay drawn this frame.
   int LastOverlayVertices() const { return overlayVertices_; }
+  // The pictures the overlay's commands drew this frame, in drawing order.
+  const std::vector<std::shared_ptr<const Texture>>& LastOverlayTextures() const { return overlayTextures_; }
 
  private:
   QualitySettings quality_;
@@ -29,6 +31,7 @@ class NullBackend : public RenderBackend {
   FrameLighting lighting_;
   ShaderKeywords keywords_;
   int overlayVertices_ = 0;
+  std::vector<std::shared_ptr<const Texture>> overlayTextures_;
 };
 
 }  // namespace platform
