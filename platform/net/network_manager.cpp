@@ -296,6 +296,7 @@ bool NetworkManager::ReceivePose(ByteReader& r, ClientId sender) {
                      ? dynamic_cast<NetworkTransform*>(object->Behaviours()[behaviour])
                      : nullptr;
   if (!target || !target->ReceivePose(position, rotation, teleport, sender)) {
+    if (target && target->HandoverInFlight(sender)) return true;
     NetLog(LogLevel::Warning, "net.pose-refused",
            "Dropped a pose for network object " + std::to_string(id) + " from client " + std::to_string(sender));
     return true;
@@ -645,20 +646,25 @@ void NetworkManager::ChangeOwnerOnHost(NetworkObject& object, ClientId owner) {
 }
 
 void NetworkManager::SendOwnerReadValues(const NetworkObject& object) {
-  Connection* owner = ConnectionOf(object.OwnerClientId());
-  if (!owner) return;
   const auto& behaviours = object.Behaviours();
   for (std::size_t b = 0; b < behaviours.size(); ++b) {
     const auto& variables = behaviours[b]->Variables();
     for (std::size_t v = 0; v < variables.size(); ++v) {
       if (variables[v]->ReadPermission() != NetworkVariableReadPermission::Owner) continue;
-      std::vector<std::uint8_t> whole;
-      ByteWriter w(whole);
-      variables[v]->WriteWholeAsDelta(w);
-      Send(*owner, MessageKind::ValueChange,
-           ChangeBody(object.NetworkObjectId(), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(v), whole));
+      SendWholeValue(object, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(v), object.OwnerClientId());
     }
   }
+}
+
+void NetworkManager::SendWholeValue(const NetworkObject& object, std::uint16_t behaviour, std::uint16_t variable,
+                                    ClientId client) {
+  const NetworkVariableBase& v = *object.Behaviours()[behaviour]->Variables()[variable];
+  Connection* connection = ConnectionOf(client);
+  if (!connection || !v.CanClientRead(client)) return;
+  std::vector<std::uint8_t> whole;
+  ByteWriter w(whole);
+  v.WriteWholeAsDelta(w);
+  Send(*connection, MessageKind::ValueChange, ChangeBody(object.NetworkObjectId(), behaviour, variable, whole));
 }
 
 void NetworkManager::ClientGone(ClientId client, bool report) {
@@ -865,6 +871,11 @@ bool NetworkManager::ReceiveChange(ByteReader& r, ClientId sender) {
   NetworkVariableBase* v = FindVariable(r, object, behaviour, variable);
   if (!v) return false;
   if (host_ && !v->CanClientWrite(sender)) {
+    if (object->JustHandedOverFrom(sender)) {
+      // Sent before the former owner heard of the hand-over: its copy is put back to the host's.
+      SendWholeValue(*object, behaviour, variable, sender);
+      return true;
+    }
     NetLog(LogLevel::Error, "net.write-refused",
                  "Dropped a change of a replicated value from client " + std::to_string(sender) +
                      ", which may not write it");

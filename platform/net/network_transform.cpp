@@ -58,6 +58,12 @@ void NetworkTransform::SendPose(bool teleport) {
                                 OwnerAuthority ? OwnerClientId() : kServerClientId);
 }
 
+bool NetworkTransform::HandoverInFlight(ClientId sender) const {
+  if (!OwnerAuthority) return false;
+  // The host never sends an owner-authority pose to its owner, so this peer's owner has changed.
+  return IsServer() ? GetNetworkObject()->JustHandedOverFrom(sender) : sender == kServerClientId && IsOwner();
+}
+
 bool NetworkTransform::ReceivePose(Vector3 position, Quaternion rotation, bool teleport, ClientId sender) {
   // The host takes an owner's poses only; clients take what the host sends or relays.
   const bool fromAuthority = IsServer() ? OwnerAuthority && sender == OwnerClientId() : sender == kServerClientId;

@@ -33,6 +33,9 @@ class NetworkTransform : public NetworkBehaviour {
 
   // Framework side: a pose arrived from `sender`; false when the sender may not move it.
   bool ReceivePose(Vector3 position, Quaternion rotation, bool teleport, ClientId sender);
+  // Whether a refused pose from `sender` was sent around a hand-over, before its sender or this
+  // peer heard of it: expected, so dropped without complaint.
+  bool HandoverInFlight(ClientId sender) const;
 
  private:
   void SendPose(bool teleport);

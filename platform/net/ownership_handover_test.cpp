@@ -112,10 +112,13 @@ class OwnershipHandoverTest : public ::testing::TestWithParam<bool> {
     return true;
   }
 
+  // Each transport's peers have their own names, so rate-limited lines of one run do not hide the other's.
+  std::string Named(const char* peer) const { return std::string(peer) + (GetParam() ? "-enet" : "-loopback"); }
+
   PeerTestHarness peers_{GetParam()};
-  Peer host_{"host"};
-  Peer alice_{"alice"};
-  Peer bob_{"bob"};
+  Peer host_{Named("host")};
+  Peer alice_{Named("alice")};
+  Peer bob_{Named("bob")};
   LogCapture log_;
 };
 
@@ -173,6 +176,39 @@ TEST_P(OwnershipHandoverTest, WritesAndPosesFollowTheOwnerThereAndBack) {
   peers_.Settle();
   EXPECT_EQ(alice_.Find()->fuel.Value(), 20) << "the former owner still reads the owner's values";
   EXPECT_EQ(log_.Count(LogLevel::Error, "may not write"), 0);
+}
+
+TEST_P(OwnershipHandoverTest, WhatAFormerOwnerSentBeforeHearingOfTheHandOverIsDroppedQuietly) {
+  HandTo(1);
+  Drive(1, 2, 40, {0, 0, 5});
+  ASSERT_TRUE(peers_.PumpUntil([&] { return EveryoneSees(2, {0, 0, 5}); }));
+  {
+    // The owner's throttle and move leave just as the host takes the cart back.
+    World::Scope scope(*alice_.world);
+    alice_.Find()->throttle.SetValue(3);
+    alice_.Find()->transform().SetPosition({0, 0, 6});
+  }
+  alice_.world->Step(1.0f / 60.0f);
+  HandTo(kServerClientId);
+  peers_.Settle(30);
+  EXPECT_TRUE(EveryoneSees(2, {0, 0, 5})) << "the former owner's copy is not put back to the host's";
+  EXPECT_EQ(log_.Count(LogLevel::Error, "may not write"), 0);
+  EXPECT_EQ(log_.Count(LogLevel::Warning, "Dropped a pose"), 0);
+
+  // Long after a hand-over, a former owner's change is refused aloud.
+  HandTo(1);
+  {
+    World::Scope scope(*alice_.world);
+    alice_.Find()->throttle.SetValue(4);
+  }
+  peers_.Remove(*alice_.world);
+  HandTo(kServerClientId);
+  const int frames = static_cast<int>(NetworkObject::kHandoverGraceSeconds * 60) + 10;
+  for (int i = 0; i < frames; ++i) peers_.StepAll();
+  peers_.Add(*alice_.world);
+  peers_.Settle();
+  EXPECT_EQ(host_.Find()->throttle.Value(), 2);
+  EXPECT_EQ(log_.Count(LogLevel::Error, "may not write"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, OwnershipHandoverTest, ::testing::Values(false, true),
