@@ -1,5 +1,6 @@
 // The lobby and relay service: rubble-lobby [--port P] [--relay-port R] [--host 127.0.0.1]
-// (HTTP on 7780 and the relay on 7781 unless told otherwise).
+// (HTTP on 7780 and the relay on 7781 unless told otherwise; port 0 picks a free one, and the
+// line that says the service is up names the ports it took).
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -23,7 +24,7 @@ void RequestStop(int) { stopRequested = 1; }
 std::optional<int> ParsePort(std::string_view text) {
   int port = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) return std::nullopt;
   return port;
 }
 
