@@ -66,20 +66,19 @@ void MeshChunks::ChooseCellSize(const std::vector<Vector3>& vertices, std::size_
     lo = glm::min(lo, v);
     hi = glm::max(hi, v);
   }
-  const Vector3 extent = glm::max(hi - lo, Vector3(0));
+  // The grid reaches a little beyond the mesh's bounds on every side: a face lying on a side of the
+  // bounds (a wall's front and back) has its triangle centres rounded to either side of that plane,
+  // and must not get a layer of cells of its own.
+  const Vector3 margin = Vector3(1e-3f) + glm::max(glm::abs(lo), glm::abs(hi)) * 1e-5f;
+  const Vector3 extent = glm::max(hi - lo, Vector3(0)) + 2.0f * margin;
   const double wanted = std::max<double>(1.0, static_cast<double>(triangles) / kTrianglesPerCell);
-  auto cellsAt = [&](float size) {
-    double cells = 1;
-    for (int a = 0; a < 3; ++a) cells *= std::max(1.0, std::ceil(static_cast<double>(extent[a]) / size));
-    return cells;
-  };
-  // Powers of two keep cell borders where they were when the size is chosen again.
+  auto cellsOn = [&](int axis, float size) { return std::max(1.0, std::ceil(static_cast<double>(extent[axis]) / size)); };
+  auto cellsAt = [&](float size) { return cellsOn(0, size) * cellsOn(1, size) * cellsOn(2, size); };
   float size = 4096;
   while (size > 0.125f && cellsAt(size * 0.5f) <= wanted) size *= 0.5f;
   cellSize_ = size;
-  // Cells start at the mesh's corner, so a thin structure at its own origin is not cut through
-  // its thickness into two cells.
-  origin_ = lo;
+  // Centred on the bounds, so the margin is left on both sides of each axis.
+  for (int a = 0; a < 3; ++a) origin_[a] = (lo[a] + hi[a]) * 0.5f - static_cast<float>(cellsOn(a, size)) * size * 0.5f;
   sizedFor_ = triangles;
 }
 
@@ -108,6 +107,7 @@ void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<s
   lastRebuilt_ = 0;
   if (triangles == 0) {
     cells_.clear();
+    cellSize_ = 0;  // the next mesh chooses its cells afresh
     return;
   }
   // Re-cut everything only when the mesh has grown or shrunk a lot since the size was chosen.

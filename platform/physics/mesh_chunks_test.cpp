@@ -20,16 +20,17 @@ struct Mesh {
   std::vector<std::uint32_t> indices;
 };
 
-// Boxes of 1 x 1 x 0.2 m in the XY plane, one per cell of the grid that `keep` accepts.
+// Boxes of 1 x 1 x 0.2 m in the XY plane, one per cell of the grid that `keep` accepts, their front
+// faces at `front`.
 template <class Keep>
-Mesh Plates(Keep keep) {
+Mesh Plates(Keep keep, float front = 0) {
   static constexpr int kFaces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
                                         {3, 2, 6}, {3, 6, 7}, {0, 3, 7}, {0, 7, 4}, {1, 5, 6}, {1, 6, 2}};
   Mesh mesh;
   for (int x = 0; x < kSide; ++x) {
     for (int y = 0; y < kSide; ++y) {
       if (!keep(x, y)) continue;
-      const Vector3 lo(static_cast<float>(x), static_cast<float>(y), 0), hi = lo + Vector3(1, 1, 0.2f);
+      const Vector3 lo(static_cast<float>(x), static_cast<float>(y), front), hi = lo + Vector3(1, 1, 0.2f);
       const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
       for (int c = 0; c < 8; ++c) {
         const bool px = c == 1 || c == 2 || c == 5 || c == 6, py = c == 2 || c == 3 || c == 6 || c == 7;
@@ -94,6 +95,22 @@ TEST_F(MeshChunksTest, AReplacedMeshAnswersRaysAsTheNewMeshAndRebuildsOnlyChange
   Set(shuffled);
   EXPECT_TRUE(Through(0, 0).has_value());
   EXPECT_TRUE(Through(59, 59).has_value());
+}
+
+TEST_F(MeshChunksTest, AWallIsNotCutThroughItsThickness) {
+  auto whole = [](int, int) { return true; };
+  // The same wall pressed flat into its front plane has one layer of cells whatever the rounding.
+  Mesh flat = Plates(whole);
+  for (Vector3& v : flat.vertices) v.z = 0;
+  Set(flat);
+  const int oneLayer = collider.Chunks().CellCount();
+  // Centred on its plane as structures are, at z = 0, and far from the origin.
+  for (float front : {-0.1f, 0.0f, 1000.3f}) {
+    collider.SetMesh({}, {});
+    Set(Plates(whole, front));
+    EXPECT_EQ(collider.Chunks().CellCount(), oneLayer) << "front face at z = " << front;
+    EXPECT_TRUE(physics.Raycast({30.5f, 30.5f, front - 5}, {0, 0, 1}, 20).has_value());
+  }
 }
 
 TEST_F(MeshChunksTest, ScaleAndAnEmptyMeshAreAnsweredToo) {
