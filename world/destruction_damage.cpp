@@ -2,6 +2,7 @@
 // break sounds.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "combat/damagable.h"
 #include "core/networking.h"
@@ -140,9 +141,13 @@ std::vector<platform::Ref<platform::GameObject>> DestructionManager::PlateSphere
 }
 
 std::vector<platform::Ref<platform::GameObject>> DestructionManager::PlatesInReach(const DamageCall& call) {
+  // A set beside the list keeps this linear in the plates found: a blast reaches hundreds.
   std::vector<platform::Ref<platform::GameObject>> plates;
+  std::unordered_set<std::uint64_t> seen;
   for (platform::Vector3 point : call.Points()) {
-    for (const auto& plate : PlateSphereOverlap(point, call.damageRadius, call.onlyflamable)) AppendOnce(plates, plate);
+    for (const auto& plate : PlateSphereOverlap(point, call.damageRadius, call.onlyflamable)) {
+      if (seen.insert(plate->InstanceId()).second) plates.push_back(plate);
+    }
   }
   return plates;
 }
