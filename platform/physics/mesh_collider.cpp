@@ -23,6 +23,7 @@ void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<std::uint3
   indices_ = std::move(indices);
   // The version is part of the shape key, a float: keep it exact.
   meshVersion_ = (meshVersion_ + 1) % (1u << 24);
+  FieldChanged();
 }
 
 void MeshCollider::BuildShape(BuiltShape& out, Vector3 scale) const {

@@ -14,7 +14,7 @@ namespace platform {
 
 class MeshCollider : public Collider {
  public:
-  bool convex = false;
+  Watched<bool> convex{this, false};
 
   // Indices come in threes; out-of-range indices or a count that is not a multiple of three
   // make the mesh empty, with a log line.
