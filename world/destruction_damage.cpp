@@ -200,8 +200,9 @@ platform::Routine DestructionManager::IteratePlates(std::shared_ptr<DamageCall> 
 
 platform::Ref<platform::GameObject> DestructionManager::IterateQuadPlate(platform::GameObject& plate, DamageCall& call) {
   platform::Transform* root = FindStructureRoot(plate);
+  if (root) MarkPlateChanged(root->gameObject(), plate.transform());
   if (VoxelSizeAllowed(plate.transform().LossyScale(), call.voxelSize)) {
-    SplitPlate(plate);
+    SplitPlate(plate, root);
   } else {
     SpawnDebris(plate, root, call);
   }
@@ -209,7 +210,7 @@ platform::Ref<platform::GameObject> DestructionManager::IterateQuadPlate(platfor
   return root ? platform::Ref<platform::GameObject>(root->gameObject()) : nullptr;
 }
 
-void DestructionManager::SplitPlate(platform::GameObject& plate) {
+void DestructionManager::SplitPlate(platform::GameObject& plate, platform::Transform* root) {
   platform::Transform& t = plate.transform();
   const platform::Vector3 scale = PlateSplit::QuarterScale(t.LocalScale());
   const auto offsets = PlateSplit::QuarterOffsets(t.Forward(), t.Up(), scale.z);
@@ -220,6 +221,7 @@ void DestructionManager::SplitPlate(platform::GameObject& plate) {
     quarter.SetTag(kPlateTag);
     quarter.transform().SetPositionAndRotation(position + offsets[static_cast<std::size_t>(q)], rotation);
     quarter.transform().SetLocalScale(scale);
+    if (root) MarkPlateChanged(root->gameObject(), quarter.transform());
   }
 }
 

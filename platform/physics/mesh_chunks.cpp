@@ -13,16 +13,21 @@ namespace platform {
 
 struct MeshChunks::Cell {
   std::uint64_t hash = 0;
+  std::shared_ptr<const MeshPiece> piece;  // when made from a piece
   std::vector<Vector3> vertices;
   std::vector<std::int32_t> indices;
   std::unique_ptr<btTriangleIndexVertexArray> mesh;
   std::unique_ptr<btBvhTriangleMeshShape> shape;
+
+  void MakeShape() {
+    mesh = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(indices.size() / 3), indices.data(), 3 * static_cast<int>(sizeof(std::int32_t)),
+        static_cast<int>(vertices.size()), &vertices[0].x, static_cast<int>(sizeof(Vector3)));
+    shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+  }
 };
 
 namespace {
-
-// Cell coordinates are kept within 21 bits each, so three fit one key.
-constexpr int kCoordinateLimit = (1 << 20) - 1;
 
 constexpr std::uint64_t kHashFactor = 0x517cc1b727220a95ull;
 
@@ -53,66 +58,48 @@ std::shared_ptr<MeshChunks::Cell> MeshChunks::MakeCell(const std::vector<Vector3
       cell->vertices.push_back(vertices[indices[3 * t + c]]);
     }
   }
-  cell->mesh = std::make_unique<btTriangleIndexVertexArray>(
-      static_cast<int>(triangles.size()), cell->indices.data(), 3 * static_cast<int>(sizeof(std::int32_t)),
-      static_cast<int>(cell->vertices.size()), &cell->vertices[0].x, static_cast<int>(sizeof(Vector3)));
-  cell->shape = std::make_unique<btBvhTriangleMeshShape>(cell->mesh.get(), true);
+  cell->MakeShape();
   return cell;
 }
 
-void MeshChunks::ChooseCellSize(const std::vector<Vector3>& vertices, std::size_t triangles) {
-  Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-  for (const Vector3& v : vertices) {
-    lo = glm::min(lo, v);
-    hi = glm::max(hi, v);
-  }
-  // The grid reaches a little beyond the mesh's bounds on every side: a face lying on a side of the
-  // bounds (a wall's front and back) has its triangle centres rounded to either side of that plane,
-  // and must not get a layer of cells of its own.
-  const Vector3 margin = Vector3(1e-3f) + glm::max(glm::abs(lo), glm::abs(hi)) * 1e-5f;
-  const Vector3 extent = glm::max(hi - lo, Vector3(0)) + 2.0f * margin;
-  const double wanted = std::max<double>(1.0, static_cast<double>(triangles) / kTrianglesPerCell);
-  auto cellsOn = [&](int axis, float size) { return std::max(1.0, std::ceil(static_cast<double>(extent[axis]) / size)); };
-  auto cellsAt = [&](float size) { return cellsOn(0, size) * cellsOn(1, size) * cellsOn(2, size); };
-  float size = 4096;
-  while (size > 0.125f && cellsAt(size * 0.5f) <= wanted) size *= 0.5f;
-  cellSize_ = size;
-  // Centred on the bounds, so the margin is left on both sides of each axis.
-  for (int a = 0; a < 3; ++a) origin_[a] = (lo[a] + hi[a]) * 0.5f - static_cast<float>(cellsOn(a, size)) * size * 0.5f;
-  sizedFor_ = triangles;
+std::shared_ptr<MeshChunks::Cell> MeshChunks::MakeCell(std::shared_ptr<const MeshPiece> piece) {
+  auto cell = std::make_shared<Cell>();
+  cell->vertices = piece->vertices;
+  cell->indices.assign(piece->indices.begin(), piece->indices.end());
+  cell->piece = std::move(piece);
+  cell->MakeShape();
+  return cell;
 }
 
-std::uint64_t MeshChunks::CellOf(Vector3 point) const {
-  std::uint64_t key = 0;
-  const float inverse = 1.0f / cellSize_;
-  for (int a = 0; a < 3; ++a) {
-    const float scaled = (point[a] - origin_[a]) * inverse;
-    // Runs for every triangle of every rebuild: a truncation corrected downwards, not a library
-    // floor; out-of-range and NaN coordinates (both comparisons false) go to the edge.
-    int c = -kCoordinateLimit;
-    if (scaled >= -float(kCoordinateLimit) && scaled <= float(kCoordinateLimit)) {
-      c = static_cast<int>(scaled);
-      if (scaled < static_cast<float>(c)) --c;
-    } else if (scaled > 0) {
-      c = kCoordinateLimit;
-    }
-    key = (key << 21) | (static_cast<std::uint64_t>(c + kCoordinateLimit) & 0x1FFFFF);
-  }
-  return key;
+btCollisionShape* MeshChunks::Placed(const std::shared_ptr<Cell>& cell, Vector3 scale, BuiltShape& out) const {
+  out.shared.push_back(cell);
+  btCollisionShape* shape = cell->shape.get();
+  if (scale != Vector3(1)) shape = out.Add<btScaledBvhTriangleMeshShape>(cell->shape.get(), ToBt(scale));
+  return shape;
+}
+
+void MeshChunks::Join(const std::vector<btCollisionShape*>& shapes, BuiltShape& out) {
+  // The compound is the shape itself, so it comes last.
+  auto* compound = out.Add<btCompoundShape>(true, static_cast<int>(shapes.size()));
+  btTransform identity;
+  identity.setIdentity();
+  for (btCollisionShape* shape : shapes) compound->addChildShape(identity, shape);
 }
 
 void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices, Vector3 scale,
                        BuiltShape& out) {
   const std::size_t triangles = indices.size() / 3;
   lastRebuilt_ = 0;
+  pieceCells_.clear();
   if (triangles == 0) {
     cells_.clear();
-    cellSize_ = 0;  // the next mesh chooses its cells afresh
+    grid_ = CellGrid();  // the next mesh chooses its cells afresh
     return;
   }
   // Re-cut everything only when the mesh has grown or shrunk a lot since the size was chosen.
-  if (cellSize_ == 0 || triangles > 2 * sizedFor_ || 2 * triangles < sizedFor_) {
-    ChooseCellSize(vertices, triangles);
+  if (grid_.Empty() || triangles > 2 * sizedFor_ || 2 * triangles < sizedFor_) {
+    grid_ = CellGrid::Fit(vertices, triangles, kTrianglesPerCell);
+    sizedFor_ = triangles;
     cells_.clear();
   }
   for (auto& [key, bucket] : buckets_) {
@@ -120,14 +107,14 @@ void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<s
     bucket.hash = CellHash();
   }
   // Neighbouring triangles mostly fall in one of two cells (a plate's twelve, split at most by a
-  // cell border through its thickness): the last two cells are remembered.
+  // cell border): the last two cells are remembered.
   std::uint64_t keys[2] = {0, 0};
   Bucket* recent[2] = {nullptr, nullptr};
   for (std::uint32_t t = 0; t < triangles; ++t) {
     const Vector3& p0 = vertices[indices[3 * t]];
     const Vector3& p1 = vertices[indices[3 * t + 1]];
     const Vector3& p2 = vertices[indices[3 * t + 2]];
-    const std::uint64_t key = CellOf((p0 + p1 + p2) * (1.0f / 3.0f));
+    const std::uint64_t key = grid_.KeyOf((p0 + p1 + p2) * (1.0f / 3.0f));
     if (!recent[0] || key != keys[0]) {
       if (recent[1] && key == keys[1]) {
         std::swap(keys[0], keys[1]);
@@ -157,16 +144,32 @@ void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<s
       cell = MakeCell(vertices, indices, bucket.triangles, hash);
       ++lastRebuilt_;
     }
-    out.shared.push_back(cell);
-    btCollisionShape* shape = cell->shape.get();
-    if (scale != Vector3(1)) shape = out.Add<btScaledBvhTriangleMeshShape>(cell->shape.get(), ToBt(scale));
-    shapes.push_back(shape);
+    shapes.push_back(Placed(cell, scale, out));
   }
-  // The compound is the shape itself, so it comes last.
-  auto* compound = out.Add<btCompoundShape>(true, static_cast<int>(shapes.size()));
-  btTransform identity;
-  identity.setIdentity();
-  for (btCollisionShape* shape : shapes) compound->addChildShape(identity, shape);
+  Join(shapes, out);
+}
+
+void MeshChunks::Build(const MeshPieces& pieces, Vector3 scale, BuiltShape& out) {
+  lastRebuilt_ = 0;
+  cells_.clear();
+  buckets_.clear();
+  grid_ = CellGrid();
+  std::unordered_map<const MeshPiece*, std::shared_ptr<Cell>> kept;
+  std::vector<btCollisionShape*> shapes;
+  shapes.reserve(pieces.size());
+  for (const std::shared_ptr<const MeshPiece>& piece : pieces) {
+    if (!piece || piece->indices.empty()) continue;
+    auto found = pieceCells_.find(piece.get());
+    std::shared_ptr<Cell> cell = found != pieceCells_.end() ? found->second : nullptr;
+    if (!cell) {
+      cell = MakeCell(piece);
+      ++lastRebuilt_;
+    }
+    shapes.push_back(Placed(cell, scale, out));
+    kept.emplace(piece.get(), std::move(cell));
+  }
+  pieceCells_ = std::move(kept);
+  if (!shapes.empty()) Join(shapes, out);
 }
 
 }  // namespace platform
