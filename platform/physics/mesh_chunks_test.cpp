@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "platform/base/log.h"
 #include "platform/object/world.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world.h"
@@ -111,6 +112,34 @@ TEST_F(MeshChunksTest, AWallIsNotCutThroughItsThickness) {
     EXPECT_EQ(collider.Chunks().CellCount(), oneLayer) << "front face at z = " << front;
     EXPECT_TRUE(physics.Raycast({30.5f, 30.5f, front - 5}, {0, 0, 1}, 20).has_value());
   }
+}
+
+TEST_F(MeshChunksTest, AMeshInPiecesKeepsTheCellsOfPiecesItHadAndLeavesOutBadOnes) {
+  auto piece = [](float x) {
+    auto p = std::make_shared<MeshPiece>();
+    p->vertices = {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}};
+    p->indices = {0, 1, 2, 0, 2, 3};
+    return std::shared_ptr<const MeshPiece>(p);
+  };
+  const auto left = piece(0), right = piece(2);
+  collider.SetMesh(MeshPieces{left, right});
+  physics.SyncTransforms();
+  EXPECT_EQ(collider.Chunks().LastRebuilt(), 2);
+  EXPECT_EQ(collider.Indices().size(), 12u) << "the whole mesh is the pieces one after another";
+  EXPECT_EQ(collider.Indices()[6], 4u);
+
+  auto broken = std::make_shared<MeshPiece>();
+  broken->vertices = {{5, 0, 0}};
+  broken->indices = {0, 1, 2};
+  LogCapture log;
+  collider.SetMesh(MeshPieces{left, piece(4), broken});
+  physics.SyncTransforms();
+  EXPECT_EQ(log.Count(LogLevel::Error, "the piece is left out"), 1);
+  EXPECT_EQ(collider.Chunks().LastRebuilt(), 1) << "the piece kept from before should keep its cell";
+  EXPECT_EQ(collider.Chunks().CellCount(), 2);
+  EXPECT_TRUE(physics.Raycast({0.5f, 0.5f, -5}, {0, 0, 1}, 20).has_value());
+  EXPECT_FALSE(physics.Raycast({2.5f, 0.5f, -5}, {0, 0, 1}, 20).has_value()) << "a piece given no more still answers";
+  EXPECT_TRUE(physics.Raycast({4.5f, 0.5f, -5}, {0, 0, 1}, 20).has_value());
 }
 
 TEST_F(MeshChunksTest, ScaleAndAnEmptyMeshAreAnsweredToo) {
