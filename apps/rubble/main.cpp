@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "apps/rubble/game_types.h"
+#include "apps/rubble/single_player_start.h"
 #include "platform/app/application.h"
 #include "platform/base/log.h"
+#include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 
 namespace {
@@ -27,6 +29,12 @@ bool ParseFrames(std::string_view text, int& out) {
   if (!end || *end != '\0' || value < 0 || value > 100000000) return false;
   out = static_cast<int>(value);
   return true;
+}
+
+// A scene named on the command line is played as a single-player match; the menu starts none.
+void SetUpGame(platform::World& world, const platform::AppOptions& options) {
+  RegisterGameTypes(platform::TypeRegistry::Instance());
+  if (!options.scene.empty() && platform::Content::BuildIndexOf(options.scene) != 0) StartSinglePlayerSession(world);
 }
 
 }  // namespace
@@ -54,5 +62,5 @@ int main(int argc, char** argv) {
     }
   }
   platform::Log::Info("Rubble starting");
-  return platform::Application::Run(options, [](platform::World&) { RegisterGameTypes(platform::TypeRegistry::Instance()); });
+  return platform::Application::Run(options, [&options](platform::World& world) { SetUpGame(world, options); });
 }

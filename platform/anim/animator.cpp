@@ -1,10 +1,12 @@
 #include "platform/anim/animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
 #include "platform/object/method_registry.h"
+#include "platform/object/transform.h"
 #include "platform/time/clock.h"
 
 namespace platform {
@@ -33,9 +35,63 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
   controller_ = std::move(c);
   values_.clear();
   state_ = -1;
+  BindDrivenTransforms();
   if (!controller_) return;
   for (const AnimatorParameter& p : controller_->parameters) values_.push_back(p.defaultValue);
   Enter(controller_->defaultState, 0);
+}
+
+namespace {
+
+void SetLocalPose(Transform& target, Vector3 position, Quaternion rotation) {
+  target.SetLocalPosition(position);
+  target.SetLocalRotation(rotation);
+}
+
+}  // namespace
+
+// A new controller starts from the rest poses the last one left.
+void Animator::BindDrivenTransforms() {
+  for (DrivenTransform& d : driven_) {
+    if (d.posed && d.target) SetLocalPose(*d.target, d.restPosition, d.restRotation);
+  }
+  driven_.clear();
+  if (!controller_) return;
+  for (const std::string& path : controller_->drivenTransforms) {
+    DrivenTransform d;
+    d.target = path.empty() ? &transform() : transform().Find(path);
+    if (d.target) {
+      d.restPosition = d.target->LocalPosition();
+      d.restRotation = d.target->LocalRotation();
+    } else {
+      Log::Warning("animator " + controller_->name + " drives \"" + path + "\", which is not below the object",
+                   gameObject().Name());
+    }
+    driven_.push_back(d);
+  }
+}
+
+void Animator::ApplyPoses() {
+  if (driven_.empty() || !controller_ || state_ < 0) return;
+  const AnimatorState& s = controller_->states[state_];
+  const float t = s.loop ? normalizedTime_ - std::floor(normalizedTime_) : std::clamp(normalizedTime_, 0.0f, 1.0f);
+  for (DrivenTransform& d : driven_) {
+    d.offsetPosition = Vector3(0);
+    d.offsetRotation = Identity();
+    d.drivenNow = false;
+  }
+  for (const AnimatorPoseDriver& pose : s.poses) {
+    DrivenTransform& d = driven_[static_cast<std::size_t>(pose.target)];
+    const float weight = pose.weight >= 0 ? values_[static_cast<std::size_t>(pose.weight)] : 1.0f;
+    if (!pose.position.Empty()) d.offsetPosition += pose.position.Evaluate(t) * weight;
+    if (!pose.rotation.Empty()) d.offsetRotation = d.offsetRotation * Euler(pose.rotation.Evaluate(t) * weight);
+    d.drivenNow = true;
+  }
+  for (DrivenTransform& d : driven_) {
+    if (!d.target || (!d.drivenNow && !d.posed)) continue;
+    SetLocalPose(*d.target, d.restPosition + d.offsetPosition, d.restRotation * d.offsetRotation);
+    d.posed = d.drivenNow;
+  }
 }
 
 int Animator::Parameter(std::string_view name, AnimatorParameterType type) const {
@@ -163,6 +219,7 @@ void Animator::Advance(float seconds) {
   FireEvents(before, normalizedTime_, justEntered_);
   justEntered_ = false;
   if (state_ == entered) TakeTransition();
+  ApplyPoses();
 }
 
 void Animator::LateUpdate() { Advance(Time::DeltaTime()); }

@@ -1,7 +1,8 @@
 // Runs a controller's state machine on an object: parameters set by game code, one current state
 // whose normalised time advances with game time, transitions taken instantly when their
-// conditions hold, and events that call methods registered by name on the object's components.
-// It advances in LateUpdate, after every Update of the frame has set its parameters.
+// conditions hold, events that call methods registered by name on the object's components, and
+// pose drivers that move transforms below the object while a state plays (back to rest once no
+// state drives them). It advances in LateUpdate, after every Update of the frame has set its parameters.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/anim/animator_controller.h"
 #include "platform/base/event.h"
 #include "platform/object/behaviour.h"
+#include "platform/object/ref.h"
 
 namespace platform {
 
@@ -55,6 +57,16 @@ class Animator : public Behaviour {
   void LateUpdate() override;
 
  private:
+  struct DrivenTransform {
+    Ref<Transform> target;
+    Vector3 restPosition{0};
+    Quaternion restRotation{1, 0, 0, 0};
+    bool posed = false;  // away from rest since the last pass
+    Vector3 offsetPosition{0};
+    Quaternion offsetRotation{1, 0, 0, 0};
+    bool drivenNow = false;
+  };
+
   int Parameter(std::string_view name, AnimatorParameterType type) const;
   void Set(std::string_view name, AnimatorParameterType type, float value);
   float Get(std::string_view name, AnimatorParameterType type) const;
@@ -62,9 +74,12 @@ class Animator : public Behaviour {
   bool TakeTransition();
   void Enter(int state, float normalizedTime);
   void FireEvents(float from, float to, bool includeFrom);
+  void BindDrivenTransforms();
+  void ApplyPoses();
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<float> values_;
+  std::vector<DrivenTransform> driven_;
   int state_ = -1;
   float normalizedTime_ = 0;
   bool justEntered_ = false;  // events at the entry time fire on the first advance

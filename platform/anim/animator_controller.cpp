@@ -1,5 +1,8 @@
 #include "platform/anim/animator_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
@@ -73,6 +76,58 @@ bool ReadParameter(const nlohmann::json& j, AnimatorController& c, std::string& 
   return true;
 }
 
+bool ReadCurve(const nlohmann::json& j, const char* key, AnimatorCurve& curve, std::string& error) {
+  if (!j.contains(key)) return true;
+  const std::string what = std::string("the ") + key + " curve";
+  if (!j[key].is_array() || j[key].empty()) {
+    error = what + " is not a list of keys";
+    return false;
+  }
+  for (const auto& k : j[key]) {
+    if (!k.is_array() || k.size() != 4 ||
+        !std::all_of(k.begin(), k.end(), [](const nlohmann::json& n) { return n.is_number(); })) {
+      error = what + " has a key that is not [time, x, y, z]";
+      return false;
+    }
+    AnimatorCurveKey next{k[0].get<float>(), Vector3(k[1].get<float>(), k[2].get<float>(), k[3].get<float>())};
+    if (!std::isfinite(next.time) || !std::isfinite(next.value.x) || !std::isfinite(next.value.y) ||
+        !std::isfinite(next.value.z) || (!curve.keys.empty() && next.time <= curve.keys.back().time)) {
+      error = what + " needs finite keys in rising time";
+      return false;
+    }
+    curve.keys.push_back(next);
+  }
+  return true;
+}
+
+int DrivenTransform(AnimatorController& c, const std::string& path) {
+  auto it = std::find(c.drivenTransforms.begin(), c.drivenTransforms.end(), path);
+  if (it != c.drivenTransforms.end()) return static_cast<int>(it - c.drivenTransforms.begin());
+  c.drivenTransforms.push_back(path);
+  return static_cast<int>(c.drivenTransforms.size()) - 1;
+}
+
+bool ReadPose(const nlohmann::json& j, AnimatorController& c, AnimatorState& s, std::string& error) {
+  AnimatorPoseDriver driver;
+  std::string path;
+  std::string weight;
+  if (!j.is_object() || !ReadText(j, "transform", path, error) || !ReadText(j, "weight", weight, error) ||
+      !ReadCurve(j, "position", driver.position, error) || !ReadCurve(j, "rotation", driver.rotation, error)) {
+    if (error.empty()) error = "state " + s.name + " has a pose that is not an object";
+    return false;
+  }
+  if (!weight.empty()) {
+    driver.weight = c.FindParameter(weight);
+    if (driver.weight < 0 || c.parameters[driver.weight].type != AnimatorParameterType::Float) {
+      error = "a pose of state " + s.name + " is weighted by \"" + weight + "\", which is no float parameter";
+      return false;
+    }
+  }
+  driver.target = DrivenTransform(c, path);
+  s.poses.push_back(std::move(driver));
+  return true;
+}
+
 bool ReadState(const nlohmann::json& j, AnimatorController& c, std::string& error) {
   AnimatorState s;
   if (!j.is_object() || !ReadText(j, "name", s.name, error) || s.name.empty()) {
@@ -95,6 +150,9 @@ bool ReadState(const nlohmann::json& j, AnimatorController& c, std::string& erro
       return false;
     }
     s.events.push_back(std::move(event));
+  }
+  for (const auto& pose : List(j, "poses")) {
+    if (!ReadPose(pose, c, s, error)) return false;
   }
   if (c.FindState(s.name) >= 0) {
     error = "state " + s.name + " is declared twice";
@@ -153,6 +211,26 @@ bool ReadTransition(const nlohmann::json& j, AnimatorController& c, std::string&
 }
 
 }  // namespace
+
+Vector3 AnimatorCurve::Evaluate(float time) const {
+  if (keys.empty()) return Vector3(0);
+  if (time <= keys.front().time) return keys.front().value;
+  if (time >= keys.back().time) return keys.back().value;
+  const auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                                     [](float t, const AnimatorCurveKey& k) { return t < k.time; });
+  const std::size_t i = static_cast<std::size_t>(next - keys.begin()) - 1;
+  // Cubic between the two keys; each key's slope runs from its neighbours, flat at the ends.
+  auto slope = [this](std::size_t k) {
+    if (k == 0 || k + 1 == keys.size()) return Vector3(0);
+    return (keys[k + 1].value - keys[k - 1].value) * (1.0f / (keys[k + 1].time - keys[k - 1].time));
+  };
+  const float span = keys[i + 1].time - keys[i].time;
+  const float u = (time - keys[i].time) / span;
+  const float u2 = u * u;
+  const float u3 = u2 * u;
+  return keys[i].value * (2 * u3 - 3 * u2 + 1) + slope(i) * ((u3 - 2 * u2 + u) * span) +
+         keys[i + 1].value * (-2 * u3 + 3 * u2) + slope(i + 1) * ((u3 - u2) * span);
+}
 
 int AnimatorController::FindState(std::string_view stateName) const {
   for (std::size_t i = 0; i < states.size(); ++i) {

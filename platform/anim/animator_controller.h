@@ -9,6 +9,15 @@
 //                    {"from": "Reload", "to": "Idle", "exitTime": 1}]}
 //
 // Condition modes: If, IfNot (bools and triggers), Greater, Less, Equals, NotEqual (numbers).
+//
+// A state may drive transforms below the animator's object by curves over its normalised time, as
+// offsets from their rest pose; keys are [time, x, y, z], position in metres and rotation in Euler
+// degrees, and an optional float parameter scales the offsets:
+//
+//   {"name": "Walk", "length": 0.6, "loop": true,
+//    "poses": [{"transform": "Hands", "weight": "WalkSpeed",
+//               "position": [[0, 0, 0, 0], [0.5, 0, -0.02, 0], [1, 0, 0, 0]],
+//               "rotation": [[0, 0, 0, 0], [0.5, 2, 0, 0], [1, 0, 0, 0]]}]}
 #pragma once
 
 #include <memory>
@@ -18,6 +27,8 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "platform/base/math.h"
 
 namespace platform {
 
@@ -35,6 +46,26 @@ struct AnimatorEvent {
   std::string function;
 };
 
+struct AnimatorCurveKey {
+  float time = 0;  // normalised, 0..1 of the state's length
+  Vector3 value{0};
+};
+
+// Three values over normalised time: held before the first key and after the last, smooth between.
+struct AnimatorCurve {
+  std::vector<AnimatorCurveKey> keys;  // by rising time
+
+  bool Empty() const { return keys.empty(); }
+  Vector3 Evaluate(float time) const;
+};
+
+struct AnimatorPoseDriver {
+  int target = 0;  // index into the controller's driven transforms
+  AnimatorCurve position;
+  AnimatorCurve rotation;
+  int weight = -1;  // a float parameter scaling the offsets; -1 for full weight
+};
+
 struct AnimatorState {
   std::string name;
   std::string tag;
@@ -42,6 +73,7 @@ struct AnimatorState {
   float speed = 1;
   bool loop = false;
   std::vector<AnimatorEvent> events;
+  std::vector<AnimatorPoseDriver> poses;
 };
 
 struct AnimatorCondition {
@@ -64,6 +96,8 @@ struct AnimatorController {
   std::vector<AnimatorParameter> parameters;
   std::vector<AnimatorState> states;
   std::vector<AnimatorTransition> transitions;
+  // Paths of names below the animator's object that some state drives; "" is the object itself.
+  std::vector<std::string> drivenTransforms;
   int defaultState = 0;
 
   int FindState(std::string_view stateName) const;

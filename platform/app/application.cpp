@@ -12,9 +12,9 @@
 #include "platform/object/world.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screen.h"
+#include "platform/render/ui_connection.h"
 #include "platform/render/window.h"
 #include "platform/store/preference_store.h"
-#include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
 
 namespace platform {
@@ -68,7 +68,7 @@ void PaceFrame(std::chrono::steady_clock::time_point frameStart) {
 void ConnectUi(World& world) {
   UiSystem& ui = world.GetSystem<UiSystem>();
   world.GetSystem<UiInputBridge>();
-  world.GetSystem<Renderer>().SetOverlay([&ui] { return &ui.BuildDrawData(); }, &UiPainter::FontAtlas());
+  ConnectUiToRenderer(ui, world.GetSystem<Renderer>());
 }
 
 int RunWindowed(World& world, const AppOptions& options) {

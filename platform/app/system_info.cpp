@@ -1,5 +1,6 @@
 #include "platform/app/system_info.h"
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -11,6 +12,11 @@
 
 #include "platform/base/log.h"
 #include "platform/base/text.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count; the compiler ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 extern char** environ;
 
@@ -102,6 +108,25 @@ SystemLanguage SystemInfo::ParseLanguage(std::string_view localeOrName) {
 }
 
 std::string_view SystemInfo::Version() { return RUBBLE_VERSION; }
+
+bool SystemInfo::IsDevelopmentBuild() {
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
+
+std::size_t SystemInfo::AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the address sanitizer its own allocator serves every block, and the C library's counts stay empty.
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  // Blocks in the heap's arenas, and the large ones mapped on their own.
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
 
 bool SystemInfo::OpenUrl(std::string_view url) {
   if (!IsWebAddress(url)) {

@@ -1,7 +1,8 @@
-// What the game asks of the system it runs on: its language, the application's version, and
-// opening a web address in the browser.
+// What the game asks of the system it runs on: its language, the application's version, whether
+// this is a development build, the memory in use, and opening a web address in the browser.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -24,6 +25,11 @@ class SystemInfo {
 
   // The version the build was made with, e.g. "0.1.0".
   static std::string_view Version();
+  // True in builds made with assertions on (the test preset), false in release builds: where the
+  // game shows what only its developers should see.
+  static bool IsDevelopmentBuild();
+  // Bytes the allocator has handed out and not yet taken back, small and large blocks together.
+  static std::size_t AllocatedBytes();
 
   // Starts the desktop's opener for an http:// or https:// address; anything else is refused with a
   // warning. True when the opener started.

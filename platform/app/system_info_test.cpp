@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -122,6 +124,35 @@ TEST(SystemInfo, OpenUrlReportsAMissingOpener) {
   LogCapture log;
   EXPECT_FALSE(SystemInfo::OpenUrl("https://example.com"));
   EXPECT_TRUE(log.Has("Could not start xdg-open"));
+}
+
+TEST(SystemInfo, DevelopmentBuildsAreThoseWithAssertions) {
+#ifdef NDEBUG
+  EXPECT_FALSE(SystemInfo::IsDevelopmentBuild());
+#else
+  EXPECT_TRUE(SystemInfo::IsDevelopmentBuild());
+#endif
+}
+
+TEST(SystemInfo, AllocatedBytesFollowSmallAndLargeBlocks) {
+  struct Case { const char* what; std::size_t blockBytes; int blocks; };
+  // Small blocks come from the heap's arenas, large ones are mapped on their own.
+  const Case cases[] = {{"small", 64, 64 * 1024}, {"large", 8u << 20, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t total = c.blockBytes * static_cast<std::size_t>(c.blocks);
+    const std::size_t before = SystemInfo::AllocatedBytes();
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < c.blocks; ++i) {
+      blocks.emplace_back(new char[c.blockBytes]);
+      std::memset(blocks.back().get(), i, c.blockBytes);
+    }
+    const std::size_t during = SystemInfo::AllocatedBytes();
+    EXPECT_GE(during, before + total);
+    EXPECT_LT(during, before + total * 2);
+    blocks.clear();
+    EXPECT_LT(SystemInfo::AllocatedBytes(), during - total / 2);
+  }
 }
 
 }  // namespace

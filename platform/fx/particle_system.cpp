@@ -4,6 +4,8 @@
 
 #include "platform/object/game_object.h"
 #include "platform/object/world.h"
+#include "platform/render/material_library.h"
+#include "platform/render/renderer.h"
 #include "platform/time/clock.h"
 
 namespace platform {
@@ -124,7 +126,26 @@ void ParticleSystem::Simulate(float seconds) {
 }
 
 void ParticleSystem::OnEnable() {
+  GetWorld().GetSystem<Renderer>().Add(*this);
   if (playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+  if (auto* r = GetWorld().FindSystem<Renderer>()) r->Remove(*this);
+}
+
+MaterialPtr ParticleSystem::ParticleMaterial() const {
+  if (material.empty()) return nullptr;
+  // Looked up again only when the name changes; a missing one is reported once per change.
+  if (material != drawnMaterialName_) {
+    drawnMaterialName_ = material;
+    drawnMaterial_ = MaterialLibrary::Find(material);
+  }
+  return drawnMaterial_;
+}
+
+void ParticleSystem::AppendQuads(std::vector<ParticleQuad>& out) const {
+  for (const Particle& p : particles_) out.push_back({p.position, p.size, p.color});
 }
 
 void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }

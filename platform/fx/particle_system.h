@@ -1,6 +1,7 @@
 // Emits, moves and ages simple particles on the CPU: bursts at chosen times and a steady rate,
 // from a cone along the object's forward, under gravity, with colour and size over their life.
-// The renderer draws Particles() as camera-facing quads with `material`.
+// While enabled, the world's renderer draws Particles() as camera-facing squares with `material`
+// (a name of the material library; empty draws soft white discs tinted by each particle).
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "platform/base/math.h"
 #include "platform/object/behaviour.h"
+#include "platform/render/particle_source.h"
 
 namespace platform {
 
@@ -26,7 +28,7 @@ struct Particle {
   Color color;
 };
 
-class ParticleSystem : public Behaviour {
+class ParticleSystem : public Behaviour, public ParticleSource {
  public:
   static constexpr float kGravity = -9.81f;
 
@@ -64,7 +66,12 @@ class ParticleSystem : public Behaviour {
   float Time() const { return time_; }
 
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
+
+  const GameObject& ParticleObject() const override { return gameObject(); }
+  MaterialPtr ParticleMaterial() const override;
+  void AppendQuads(std::vector<ParticleQuad>& out) const override;
 
  private:
   std::vector<ParticleSystem*> Family(bool withChildren);
@@ -78,6 +85,9 @@ class ParticleSystem : public Behaviour {
   bool started_ = false;  // bursts at time 0 fire on the first step after Play
   float time_ = 0;
   float rateCarry_ = 0;
+  // The material last looked up, and the name it was found by.
+  mutable MaterialPtr drawnMaterial_;
+  mutable std::string drawnMaterialName_;
 };
 
 }  // namespace platform

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/log.h"
 #include "platform/object/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/null_backend.h"
+#include "platform/render/renderer.h"
 
 namespace platform {
 namespace {
@@ -105,6 +109,80 @@ TEST_F(ParticleSystemTest, ConeAndStartRangesBoundTheParticles) {
     EXPECT_GE(p.size, 0.5f);
     EXPECT_LE(p.size, 1);
   }
+}
+
+// What the renderer is asked to draw of particles, read from the null backend.
+class ParticleDrawTest : public ParticleSystemTest {
+ protected:
+  void SetUp() override {
+    camera = &world.CreateGameObject("Camera").AddComponent<Camera>();
+    camera->transform().SetPosition({0, 0, -10});
+  }
+  const std::vector<ParticleBatch>& Drawn() {
+    world.Step(0.02f);
+    auto& null = static_cast<NullBackend&>(world.GetSystem<Renderer>().Backend());
+    return null.LastViews().at(0).particles;
+  }
+  ParticleSystem& Still(const char* name, Vector3 at, int count) {
+    ParticleSystem& s = Make(name);
+    s.transform().SetPosition(at);
+    s.startSpeed = {0, 0};
+    s.startSize = {0.5f, 0.5f};
+    s.startColor = {1, 0.5f, 0, 1};
+    s.Emit(count);
+    return s;
+  }
+  Camera* camera = nullptr;
+};
+
+TEST_F(ParticleDrawTest, EachLiveSystemIsOneBatchOfItsParticlesFarToNear) {
+  Still("Near", {0, 0, 0}, 3);
+  Still("Far", {0, 0, 20}, 2);
+  const auto& batches = Drawn();
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_EQ(batches[0].quads.size(), 2u) << "the farther system first";
+  EXPECT_EQ(batches[1].quads.size(), 3u);
+  EXPECT_GT(batches[0].viewDepth, batches[1].viewDepth);
+  const ParticleQuad& q = batches[1].quads[0];
+  EXPECT_NEAR(glm::distance(q.position, Vector3(0)), 0, 1e-4f);
+  EXPECT_FLOAT_EQ(q.size, 0.5f);
+  EXPECT_FLOAT_EQ(q.color.g, 0.5f);
+  EXPECT_EQ(batches[1].material, nullptr);
+  EXPECT_EQ(world.GetSystem<Renderer>().Stats().drawCalls, 2);
+}
+
+TEST_F(ParticleDrawTest, HiddenSystemsAreNotDrawn) {
+  struct Case {
+    const char* what;
+    void (*hide)(ParticleSystem&, Camera&);
+  };
+  const Case cases[] = {
+      {"disabled", [](ParticleSystem& s, Camera&) { s.SetEnabled(false); }},
+      {"inactive", [](ParticleSystem& s, Camera&) { s.gameObject().SetActive(false); }},
+      {"culled by layer", [](ParticleSystem& s, Camera& c) { s.gameObject().SetLayer(5); c.cullingMask = ~Layers::Bit(5); }},
+      {"cleared", [](ParticleSystem& s, Camera&) { s.Clear(); }},
+      {"destroyed", [](ParticleSystem& s, Camera&) { Destroy(s.gameObject()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleSystem& s = Still(c.what, {0, 0, 0}, 4);
+    const Ref<GameObject> object(s.gameObject());
+    camera->cullingMask = Layers::kAll;
+    ASSERT_EQ(Drawn().size(), 1u);
+    c.hide(s, *camera);
+    EXPECT_TRUE(Drawn().empty());
+    if (GameObject* o = object.Get()) Destroy(*o);
+    world.Step(0.02f);
+  }
+}
+
+TEST_F(ParticleDrawTest, AMissingMaterialIsReportedOnceAndDrawsTheDisc) {
+  ParticleSystem& s = Still("Flash", {0, 0, 0}, 1);
+  s.material = "NoSuchParticleMaterial";
+  LogCapture log;
+  EXPECT_EQ(Drawn().at(0).material, nullptr);
+  Drawn();
+  EXPECT_EQ(log.Count(LogLevel::Error, "NoSuchParticleMaterial"), 1);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ void Behaviour::SetEnabled(bool enabled) {
   }
 }
 
+bool Behaviour::IsSceneUnloading() const { return GetWorld().IsSceneUnloading(gameObject().Scene()); }
+
 RoutineId Behaviour::StartCoroutine(Routine routine) {
   if (!gameObject().ActiveInHierarchy() || IsBeingDestroyed()) return 0;
   return GetWorld().Routines().Start(InstanceId(), std::move(routine));

@@ -20,6 +20,9 @@ class Behaviour : public Component {
   // Enabled, and its object active in the hierarchy.
   bool IsActiveAndEnabled() const { return live_; }
 
+  // Its object's scene is being unloaded, or the world is going away (see World::IsSceneUnloading).
+  bool IsSceneUnloading() const;
+
   RoutineId StartCoroutine(Routine routine);
   void StopCoroutine(RoutineId id);
   void StopAllCoroutines();

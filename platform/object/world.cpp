@@ -384,8 +384,10 @@ void World::LoadScene(std::string_view name) { pendingScene_ = SceneRequest{-1, 
 
 void World::UnloadScene(SceneId scene) {
   for (WorldSystem* s : SystemsNow()) s->SceneUnloading();
+  unloadingScene_ = scene;
   for (GameObject* root : RootObjects(scene)) Destroy(*root);
   FlushDestroyed();
+  unloadingScene_.reset();
 }
 
 SceneInfo& World::BeginScene(std::string name, int buildIndex) {

@@ -128,6 +128,9 @@ class World {
   static void SetSceneLoader(SceneLoader loader);
   // Empties the active scene at once and makes a new empty one (tests, and the loader).
   SceneInfo& BeginScene(std::string name, int buildIndex);
+  // True while the scene's objects are being removed because the scene is unloaded or the world
+  // goes away, so an OnDestroy can leave out what only a destroyed object in play should leave behind.
+  bool IsSceneUnloading(SceneId scene) const { return tearingDown_ || unloadingScene_ == scene; }
 
   template <class T>
   T& GetSystem() {
@@ -216,6 +219,7 @@ class World {
   std::vector<std::unique_ptr<PeerSlotBase>> peerSlots_;
   bool quitRequested_ = false;
   bool tearingDown_ = false;
+  std::optional<SceneId> unloadingScene_;
   int building_ = 0;  // while content or a copy is being built, lifecycle calls wait
 };
 

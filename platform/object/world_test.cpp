@@ -210,6 +210,45 @@ struct MakesASystem : WorldSystem {
   void FrameBegin() override { world().GetSystem<LateSystem>(); }
 };
 
+// Notes, when it is destroyed, whether its scene was unloading then.
+struct UnloadWatcher : Behaviour {
+  std::vector<bool>* seen = nullptr;
+  void OnDestroy() override { seen->push_back(IsSceneUnloading()); }
+};
+
+TEST_F(WorldTest, OnDestroyTellsWhetherItsSceneIsUnloading) {
+  std::vector<bool> seen;
+  auto watch = [&](const char* name) -> GameObject& {
+    GameObject& o = world.CreateGameObject(name);
+    o.AddComponent<UnloadWatcher>().seen = &seen;
+    return o;
+  };
+  world.Destroy(watch("destroyed in play"));
+  world.Step(0.02f);
+  EXPECT_EQ(seen, std::vector<bool>{false});
+
+  // A kept object that a handler of the unloading scene destroys is not itself unloading.
+  GameObject& kept = watch("kept");
+  world.DontDestroyOnLoad(kept);
+  struct DestroysKept : Behaviour {
+    GameObject* kept = nullptr;
+    void OnDestroy() override { GetWorld().Destroy(*kept); }
+  };
+  watch("in the scene").AddComponent<DestroysKept>().kept = &kept;
+  seen.clear();
+  world.BeginScene("next", 1);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(world.IsSceneUnloading(world.ActiveScene().id));
+
+  seen.clear();
+  {
+    World doomed("doomed");
+    GameObject& o = doomed.CreateGameObject("torn down");
+    o.AddComponent<UnloadWatcher>().seen = &seen;
+  }
+  EXPECT_EQ(seen, std::vector<bool>{true});
+}
+
 TEST(WorldSystems, ASystemMadeDuringAPhaseJoinsTheNextOne) {
   World world;
   world.GetSystem<MakesASystem>();

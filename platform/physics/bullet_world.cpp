@@ -142,6 +142,7 @@ void BulletWorld::Remove(Rigidbody& rigidbody) {
     if (entry->a == &rigidbody || entry->b == &rigidbody) DropJoint(*entry);
   }
   if (body.body) dynamics_->removeRigidBody(body.body.get());
+  std::erase(interpolated_, &body);
   for (ColliderEntry* child : body.children) {
     child->body = nullptr;
     child->attached = nullptr;
@@ -160,6 +161,8 @@ void BulletWorld::Remove(Rigidbody& rigidbody) {
 }
 
 void BulletWorld::Sync() {
+  // Code may have moved an interpolated body since the physics last showed it.
+  for (BodyEntry* body : interpolated_) TakeMoveByCode(*body);
   for (const Transform* t : changed_) {
     auto it = watched_.find(t);
     if (it == watched_.end()) continue;
@@ -340,6 +343,7 @@ void BulletWorld::Readd(ColliderEntry& entry) {
 void BulletWorld::SyncBody(BodyEntry& body) {
   Rigidbody& rigidbody = *body.rigidbody;
   const Transform& transform = rigidbody.transform();
+  TrackInterpolation(body);
   if (EffectiveMass(rigidbody) != body.mass || rigidbody.isKinematic != body.kinematic ||
       rigidbody.gameObject().Layer() != body.layer || rigidbody.CenterOfMass() != body.centerOfMass) {
     body.rebuild = true;
@@ -452,12 +456,15 @@ ColliderEntry* BulletWorld::ColliderOf(const btCollisionObject* object, int inde
 }
 
 void BulletWorld::Step(float dt) {
+  TakeBackSimulatedPoses();
   Sync();
+  RecordPoses(true);
   ApplyMoves(dt);
   vehicles_.BeforeStep(dt);
   dynamics_->stepSimulation(dt, 0, dt);
   vehicles_.AfterStep(dt);
   WriteBack();
+  RecordPoses(false);
 }
 
 void BulletWorld::ApplyMoves(float dt) {
@@ -500,10 +507,7 @@ void BulletWorld::WriteBack() {
     if (body->kinematic || !b.isActive()) continue;
     const btTransform& frame = b.getWorldTransform();
     const Quaternion rotation = FromBt(frame.getRotation());
-    Transform& t = body->rigidbody->transform();
-    t.SetPositionAndRotation(FromBt(frame.getOrigin()) - rotation * body->centerOfMass, rotation);
-    body->version = t.Version();
-    for (ColliderEntry* child : body->children) child->version = child->collider->transform().Version();
+    SetPoseQuietly(*body, {FromBt(frame.getOrigin()) - rotation * body->centerOfMass, rotation});
   }
 }
 

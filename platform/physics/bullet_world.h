@@ -52,6 +52,11 @@ struct ColliderEntry {
   ObjectInfo info;
 };
 
+struct BodyPose {
+  Vector3 position{0};
+  Quaternion rotation{1, 0, 0, 0};
+};
+
 struct BodyEntry {
   Rigidbody* rigidbody = nullptr;
   std::unique_ptr<btCompoundShape> compound;
@@ -67,6 +72,13 @@ struct BodyEntry {
   bool kinematic = false;
   int layer = 0;
   Vector3 centerOfMass{0};
+  // Interpolation: the transform's pose before and after the last step, and the pose the
+  // transform was last given by the physics (the blend while `showing`).
+  bool interpolated = false;
+  bool showing = false;
+  BodyPose previous;
+  BodyPose current;
+  BodyPose written;
 };
 
 struct JointEntry {
@@ -102,6 +114,9 @@ class BulletWorld : public TransformWatcher {
   void TransformChanged(Transform& transform) override;
   // Applies pending kinematic moves, simulates one step and moves the transforms of simulated bodies.
   void Step(float dt);
+  // Bodies that ask for interpolation show the pose `alpha` (0..1) of the way from the step before
+  // the last to the last; the next step or query takes the simulated pose back.
+  void ShowInterpolated(float alpha);
   // Joints whose constraint broke in the last step.
   std::vector<Ref<Joint>> BrokenJoints() const;
 
@@ -142,6 +157,11 @@ class BulletWorld : public TransformWatcher {
   void DropJoint(JointEntry& entry);
   void ApplyMoves(float dt);
   void WriteBack();
+  void TrackInterpolation(BodyEntry& body);
+  bool TakeMoveByCode(BodyEntry& body);
+  void TakeBackSimulatedPoses();
+  void RecordPoses(bool before);
+  void SetPoseQuietly(BodyEntry& body, const BodyPose& pose);
   btTransform BodyFrame(const BodyEntry& body) const;
   btTransform ChildLocal(const BodyEntry& body, const ColliderEntry& child) const;
   bool Ignored(const ObjectInfo& a, const ObjectInfo& b) const;
@@ -183,6 +203,7 @@ class BulletWorld : public TransformWatcher {
   std::unordered_set<ColliderEntry*> syncingColliders_;
   std::unordered_set<BodyEntry*> syncingBodies_;
   std::unordered_set<JointEntry*> syncingJoints_;
+  std::vector<BodyEntry*> interpolated_;
   // Declared after the entries: vehicles are dropped before the bodies they ride on.
   BulletVehicles vehicles_{*this};
 };

@@ -13,7 +13,8 @@ namespace platform {
 
 void RegisterPhysicsTypes(TypeRegistry& registry) {
   RUBBLE_RECORD(registry, PhysicsMaterial, friction, bounciness);
-  RUBBLE_COMPONENT(registry, Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, constraints);
+  registry.Enum<RigidbodyInterpolation>({"None", "Interpolate"});
+  RUBBLE_COMPONENT(registry, Rigidbody, mass, drag, angularDrag, useGravity, isKinematic, constraints, interpolation);
   RUBBLE_COMPONENT(registry, BoxCollider, center, size, isTrigger, material);
   RUBBLE_COMPONENT(registry, SphereCollider, center, radius, isTrigger, material);
   RUBBLE_COMPONENT(registry, CapsuleCollider, center, radius, height, direction, isTrigger, material);

@@ -161,6 +161,12 @@ void PhysicsWorld::PhysicsStep(float dt) {
   }
 }
 
+void PhysicsWorld::FrameEnd() {
+  const Clock& clock = world().GetClock();
+  const double since = clock.frameTime - clock.fixedTime;
+  bullet_->ShowInterpolated(std::clamp(static_cast<float>(since / clock.fixedDeltaTime), 0.0f, 1.0f));
+}
+
 Vector3 PhysicsWorld::Gravity() const { return bullet_->Gravity(); }
 void PhysicsWorld::SetGravity(Vector3 gravity) { bullet_->SetGravity(gravity); }
 

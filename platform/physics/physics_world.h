@@ -35,6 +35,8 @@ class PhysicsWorld : public WorldSystem {
   ~PhysicsWorld() override;
 
   void PhysicsStep(float dt) override;
+  // Bodies that ask for interpolation show their pose for the frame's time before it is drawn.
+  void FrameEnd() override;
 
   Vector3 Gravity() const;
   void SetGravity(Vector3 gravity);

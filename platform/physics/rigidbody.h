@@ -26,6 +26,11 @@ enum RigidbodyConstraints : int {
   kFreezeAll = kFreezePosition | kFreezeRotation,
 };
 
+// How the transform of a simulated body shows it between physics steps: where the last step left
+// it, or a pose blended between the last two steps for the frame's time (drawn without judder at
+// any frame rate, one step behind). Either way the body itself and Position() are the simulated pose.
+enum class RigidbodyInterpolation { None, Interpolate };
+
 // Its fields are watched: assigning one marks the body for the physics to refresh before the next
 // step or query.
 class Rigidbody : public Behaviour, public FieldWatcher {
@@ -36,6 +41,7 @@ class Rigidbody : public Behaviour, public FieldWatcher {
   Watched<bool> useGravity{this, true};
   Watched<bool> isKinematic{this, false};
   Watched<int> constraints{this, kFreezeNone};
+  Watched<RigidbodyInterpolation> interpolation{this, RigidbodyInterpolation::None};
 
   Vector3 Velocity() const;
   void SetVelocity(Vector3 v);

@@ -27,6 +27,21 @@ std::vector<float> Interleave(const Mesh& m) {
   return data;
 }
 
+// White, its alpha falling from the centre to nothing at the edge.
+std::shared_ptr<Texture> SoftDisc() {
+  constexpr int kSize = 32;
+  auto t = std::make_shared<Texture>(kSize, kSize);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const Vector2 d = (Vector2(x, y) + 0.5f) / (kSize * 0.5f) - 1.0f;
+      const float fall = Clamp01(1 - glm::length(d));
+      t->SetPixel(x, y, {1, 1, 1, fall * fall * (3 - 2 * fall)});
+    }
+  }
+  t->name = "Particle";
+  return t;
+}
+
 }  // namespace
 
 std::unique_ptr<GlBackend> GlBackend::Create(Window& window) {
@@ -38,8 +53,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(Window& window) {
   }
   Programs programs{GlProgram::Build(gl_shaders::kLitVertex, gl_shaders::kLitFragment),
                     GlProgram::Build(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment),
-                    GlProgram::Build(gl_shaders::kPostVertex, gl_shaders::kPostFragment), GlOverlay::Create()};
-  if (!programs.lit || !programs.depth || !programs.post || !programs.overlay) return nullptr;
+                    GlProgram::Build(gl_shaders::kPostVertex, gl_shaders::kPostFragment), GlOverlay::Create(),
+                    GlParticles::Create()};
+  if (!programs.lit || !programs.depth || !programs.post || !programs.overlay || !programs.particles) return nullptr;
   Log::Info(std::string("Rendering with OpenGL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return std::unique_ptr<GlBackend>(new GlBackend(window, std::move(programs)));
 }
@@ -50,7 +66,9 @@ GlBackend::GlBackend(Window& window, Programs programs)
       depthProgram_(std::move(programs.depth)),
       postProgram_(std::move(programs.post)),
       overlay_(std::move(programs.overlay)),
-      white_(std::make_shared<Texture>(1, 1)) {
+      particles_(std::move(programs.particles)),
+      white_(std::make_shared<Texture>(1, 1)),
+      disc_(SoftDisc()) {
   glGenVertexArrays(1, &emptyVao_);
 }
 
@@ -115,12 +133,66 @@ void GlBackend::DrawView(const CameraView& view, const FrameLighting& lighting) 
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   for (const DrawItem& d : view.opaque) Draw(d);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  DrawBlended(view, lighting);
+}
+
+void GlBackend::DrawBlended(const CameraView& view, const FrameLighting& lighting) {
+  enum class Kind { Mesh, Particles, Canvas };
+  struct Entry {
+    float depth;
+    Kind kind;
+    std::size_t index;
+  };
+  std::vector<Entry> order;
+  order.reserve(view.transparent.size() + view.particles.size() + view.canvases.size());
+  for (std::size_t i = 0; i < view.transparent.size(); ++i) order.push_back({view.transparent[i].viewDepth, Kind::Mesh, i});
+  for (std::size_t i = 0; i < view.particles.size(); ++i) order.push_back({view.particles[i].viewDepth, Kind::Particles, i});
+  for (std::size_t i = 0; i < view.canvases.size(); ++i) order.push_back({view.canvases[i].viewDepth, Kind::Canvas, i});
+  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
+  // Blended draws test the opaque depth but leave it, so what is behind them still shows.
   glDepthMask(GL_FALSE);
-  for (const DrawItem& d : view.transparent) Draw(d);
+  Kind current = Kind::Canvas;
+  bool started = false;
+  for (const Entry& e : order) {
+    if (!started || e.kind != current) {
+      started = true;
+      current = e.kind;
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      if (current == Kind::Mesh) {
+        glEnable(GL_CULL_FACE);
+        program_->Use();
+      } else {
+        glDisable(GL_CULL_FACE);
+        if (current == Kind::Particles) particles_->Begin(view, lighting);
+      }
+    }
+    if (e.kind == Kind::Mesh) Draw(view.transparent[e.index]);
+    if (e.kind == Kind::Particles) DrawParticles(view.particles[e.index], view);
+    if (e.kind == Kind::Canvas) DrawCanvas(view.canvases[e.index], view);
+  }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlBackend::DrawParticles(const ParticleBatch& batch, const CameraView& view) {
+  const Material* m = batch.material.get();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, Bind(m && m->mainTexture ? m->mainTexture : disc_));
+  particles_->Draw(batch, view);
+}
+
+void GlBackend::DrawCanvas(const WorldCanvasDraw& canvas, const CameraView& view) {
+  overlay_->DrawInWorld(*canvas.list, view.projection * view.view * canvas.model, view.uiFonts, LookupIn(view.uiTextures));
+}
+
+GlOverlay::TextureLookup GlBackend::LookupIn(const UiTextures* textures) {
+  return [this, textures](const void* id) -> unsigned {
+    if (!textures) return 0;
+    auto it = textures->find(id);
+    return it == textures->end() ? 0 : Bind(it->second);
+  };
 }
 
 void GlBackend::SetLighting(const CameraView& view, const FrameLighting& l) {
@@ -191,14 +263,7 @@ GlBackend::GpuMesh& GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
                GL_STATIC_DRAW);
-  const GLsizei stride = kFloatsPerVertex * sizeof(float);
-  const int sizes[] = {3, 3, 2, 4};
-  std::size_t offset = 0;
-  for (GLuint a = 0; a < 4; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
-    offset += static_cast<std::size_t>(sizes[a]);
-  }
+  SetFloatAttributes({3, 3, 2, 4});  // kFloatsPerVertex in all
   glBindVertexArray(0);
   gpu.bytes = vertices.size() * sizeof(float) + indices.size() * sizeof(std::uint32_t);
   return gpu;
@@ -286,11 +351,11 @@ void GlBackend::DrawPost() {
   glBindVertexArray(0);
 }
 
-void GlBackend::DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) {
+void GlBackend::DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts, const UiTextures& textures) {
   // The UI goes over the finished picture, untouched by post effects.
   if (post_ && !postDone_) DrawPost();
   postDone_ = true;
-  overlay_->Draw(data, fonts, width_, height_);
+  overlay_->Draw(data, fonts, LookupIn(&textures), width_, height_);
 }
 
 void GlBackend::EndFrame() {

@@ -1,6 +1,7 @@
 // Draws through OpenGL 3.3 core into a window: one lit shader (sun with a shadow map, point
-// lights, ambient, exponential fog), then, when the quality asks for any, a post pass
-// (anti-aliasing, bloom, colour adjustments). Meshes and textures are uploaded when they change.
+// lights, ambient, exponential fog), particles and world-space canvases blended with the
+// transparent meshes, then, when the quality asks for any, a post pass (anti-aliasing, bloom,
+// colour adjustments). Meshes and textures are uploaded when they change.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/render/gl_overlay.h"
+#include "platform/render/gl_particles.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_target.h"
 #include "platform/render/render_backend.h"
@@ -28,7 +30,7 @@ class GlBackend : public RenderBackend {
 
   void BeginFrame(int width, int height, const QualitySettings& quality) override;
   void DrawView(const CameraView& view, const FrameLighting& lighting) override;
-  void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) override;
+  void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts, const UiTextures& textures) override;
   void EndFrame() override;
   bool ReadPixels(Picture& out) override;
   std::size_t GpuMemoryBytes() const override;
@@ -53,6 +55,7 @@ class GlBackend : public RenderBackend {
   struct Programs {
     std::unique_ptr<GlProgram> lit, depth, post;
     std::unique_ptr<GlOverlay> overlay;
+    std::unique_ptr<GlParticles> particles;
   };
   explicit GlBackend(Window& window, Programs programs);
   // Where the scene is drawn: the offscreen target when a post pass follows, else the window.
@@ -64,6 +67,11 @@ class GlBackend : public RenderBackend {
   unsigned Bind(const std::shared_ptr<const Texture>& texture);
   void SetLighting(const CameraView& view, const FrameLighting& lighting);
   void Draw(const DrawItem& item);
+  // The transparent meshes, particles and canvases of a view, far to near.
+  void DrawBlended(const CameraView& view, const FrameLighting& lighting);
+  void DrawParticles(const ParticleBatch& batch, const CameraView& view);
+  void DrawCanvas(const WorldCanvasDraw& canvas, const CameraView& view);
+  GlOverlay::TextureLookup LookupIn(const UiTextures* textures);
   // Frees what belongs to meshes and textures that no longer exist.
   void Collect();
 
@@ -72,6 +80,7 @@ class GlBackend : public RenderBackend {
   std::unique_ptr<GlProgram> depthProgram_;
   std::unique_ptr<GlProgram> postProgram_;
   std::unique_ptr<GlOverlay> overlay_;
+  std::unique_ptr<GlParticles> particles_;
   GlTarget scene_{GlTarget::Kind::ColorAndDepth};
   GlTarget shadow_{GlTarget::Kind::DepthOnly};
   unsigned emptyVao_ = 0;
@@ -79,6 +88,7 @@ class GlBackend : public RenderBackend {
   bool postDone_ = false;
   int uploads_ = 0;
   std::shared_ptr<Texture> white_;
+  std::shared_ptr<Texture> disc_;  // particles without a texture of their own
   std::unordered_map<std::uint64_t, GpuMesh> meshes_;
   std::unordered_map<std::uint64_t, GpuTexture> textures_;
   int width_ = 1, height_ = 1;

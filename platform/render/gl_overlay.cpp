@@ -82,37 +82,65 @@ void GlOverlay::UploadFonts(ImFontAtlas& fonts) {
   fonts.GetTexDataAsRGBA32(&pixels, &w, &h);
   glDeleteTextures(1, &fontTexture_);
   fontTexture_ = MakeTexture(w, h, pixels);
-  fonts.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(fontTexture_)));
+  // An atlas without an id of its own is named by its address, which no other texture has.
+  if (!fonts.TexID) fonts.SetTexID(static_cast<ImTextureID>(&fonts));
   fonts_ = &fonts;
+  fontsId_ = fonts.TexID;
 }
 
-void GlOverlay::Draw(const ImDrawData& data, ImFontAtlas* fonts, int width, int height) {
+unsigned GlOverlay::TextureFor(const void* id, const TextureLookup& textures) const {
+  if (!id) return white_;
+  if (id == fontsId_) return fontTexture_;
+  const unsigned found = textures ? textures(id) : 0;
+  return found ? found : white_;
+}
+
+void GlOverlay::Prepare(ImFontAtlas* fonts, const Matrix4x4& transform) {
   if (fonts && (fonts != fonts_ || !fontTexture_)) UploadFonts(*fonts);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_CULL_FACE);
+  program_->Use();
+  program_->Set("uProjection", transform);
+  program_->Set("uTexture", 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void GlOverlay::UploadList(const ImDrawList& list) {
+  glBindVertexArray(vao_);
+  // The array buffer binding is not part of the vertex array's state.
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+               list.VtxBuffer.Data, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+               list.IdxBuffer.Data, GL_STREAM_DRAW);
+}
+
+namespace {
+
+void DrawCommand(const ImDrawCmd& cmd) {
+  glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
+                           static_cast<GLint>(cmd.VtxOffset));
+}
+
+}  // namespace
+
+void GlOverlay::Draw(const ImDrawData& data, ImFontAtlas* fonts, const TextureLookup& textures, int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_SCISSOR_TEST);
   const ImVec2 at = data.DisplayPos, size = data.DisplaySize;
   // ImGui measures from the top-left corner with y going down.
-  program_->Use();
-  program_->Set("uProjection", Matrix4x4(2 / size.x, 0, 0, 0, 0, -2 / size.y, 0, 0, 0, 0, -1, 0,
-                                         -(2 * at.x + size.x) / size.x, (2 * at.y + size.y) / size.y, 0, 1));
-  program_->Set("uTexture", 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(vao_);
-  // The array buffer binding is not part of the vertex array's state.
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  Prepare(fonts, Matrix4x4(2 / size.x, 0, 0, 0, 0, -2 / size.y, 0, 0, 0, 0, -1, 0, -(2 * at.x + size.x) / size.x,
+                           (2 * at.y + size.y) / size.y, 0, 1));
   const float sx = size.x > 0 ? static_cast<float>(width) / size.x : 1;
   const float sy = size.y > 0 ? static_cast<float>(height) / size.y : 1;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList& list = *data.CmdLists[n];
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
-                 list.VtxBuffer.Data, GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
-                 list.IdxBuffer.Data, GL_STREAM_DRAW);
+    UploadList(list);
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback || cmd.ElemCount == 0) continue;
       const float x1 = (cmd.ClipRect.x - at.x) * sx, y1 = (cmd.ClipRect.y - at.y) * sy;
@@ -120,17 +148,25 @@ void GlOverlay::Draw(const ImDrawData& data, ImFontAtlas* fonts, int width, int 
       if (x2 <= x1 || y2 <= y1) continue;
       glScissor(static_cast<GLint>(x1), static_cast<GLint>(static_cast<float>(height) - y2),
                 static_cast<GLsizei>(x2 - x1), static_cast<GLsizei>(y2 - y1));
-      const auto texture = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID()));
-      glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
-      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
-                               static_cast<GLint>(cmd.VtxOffset));
+      glBindTexture(GL_TEXTURE_2D, TextureFor(cmd.GetTexID(), textures));
+      DrawCommand(cmd);
     }
   }
   glBindVertexArray(0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
+}
+
+void GlOverlay::DrawInWorld(const ImDrawList& list, const Matrix4x4& transform, ImFontAtlas* fonts,
+                            const TextureLookup& textures) {
+  Prepare(fonts, transform);
+  UploadList(list);
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+    glBindTexture(GL_TEXTURE_2D, TextureFor(cmd.GetTexID(), textures));
+    DrawCommand(cmd);
+  }
+  glBindVertexArray(0);
 }
 
 }  // namespace platform

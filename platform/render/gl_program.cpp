@@ -74,4 +74,18 @@ void GlProgram::Set(const char* name, const Matrix4x4& m) {
   glUniformMatrix4fv(Location(name), 1, GL_FALSE, glm::value_ptr(m));
 }
 
+void SetFloatAttributes(std::initializer_list<int> sizes) {
+  int total = 0;
+  for (int size : sizes) total += size;
+  const auto stride = static_cast<GLsizei>(total * static_cast<int>(sizeof(float)));
+  GLuint attribute = 0;
+  std::size_t offset = 0;
+  for (int size : sizes) {
+    glEnableVertexAttribArray(attribute);
+    glVertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset * sizeof(float)));
+    ++attribute;
+    offset += static_cast<std::size_t>(size);
+  }
+}
+
 }  // namespace platform

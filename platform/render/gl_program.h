@@ -1,6 +1,7 @@
 // A linked GLSL 3.30 program and its uniform locations by name.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,5 +34,9 @@ class GlProgram {
   unsigned id_;
   std::map<std::string, int, std::less<>> locations_;
 };
+
+// Points attributes 0, 1, ... of the bound vertex array at interleaved floats of these sizes, read
+// from the bound array buffer.
+void SetFloatAttributes(std::initializer_list<int> sizes);
 
 }  // namespace platform

@@ -1,4 +1,6 @@
 // The OpenGL backend on a real (or virtual) display: a lit red box on a grey plane under the sun.
+#include "platform/render/gl_test_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +8,7 @@
 #include <imgui.h>
 #include <stb_image.h>
 
+#include "platform/fx/fx_types.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
@@ -17,6 +20,7 @@
 #include "platform/render/primitives.h"
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
+#include "platform/render/ui_connection.h"
 #include "platform/render/window.h"
 #include "platform/ui/ui_painter.h"
 #include "platform/ui/ui_system.h"
@@ -24,68 +28,6 @@
 
 namespace platform {
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb PixelAt(const Picture& image, int x, int y) {
-  x = std::clamp(x, 0, image.width - 1);
-  y = std::clamp(y, 0, image.height - 1);
-  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
-  return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
-}
-
-// The picture pixel (rows from the top) where a world point appears.
-Rgb Seen(const Picture& image, const Camera& camera, Vector3 world) {
-  Vector3 s = camera.WorldToScreenPoint(world);
-  return PixelAt(image, static_cast<int>(s.x), image.height - 1 - static_cast<int>(s.y));
-}
-
-void Solid(World& world, const char* name, MeshPtr mesh, Vector3 at, Vector3 scale, Color color) {
-  GameObject& o = world.CreateGameObject(name);
-  o.transform().SetPosition(at);
-  o.transform().SetLocalScale(scale);
-  o.AddComponent<MeshFilter>().sharedMesh = std::move(mesh);
-  auto material = std::make_shared<Material>(name);
-  material->color = color;
-  o.AddComponent<MeshRenderer>().SetSharedMaterial(material);
-}
-
-struct GlScreenshot : ::testing::Test {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<World> world;
-  Camera* camera = nullptr;
-  Light* sun = nullptr;
-
-  void SetUp() override {
-    if (!Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
-    window = Window::Open({"render test", 320, 240, false, false});
-    if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
-    world = std::make_unique<World>();
-    ASSERT_TRUE(Renderer().UseWindow(*window));
-    Solid(*world, "Ground", Primitives::Plane(), {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
-    Solid(*world, "Box", Primitives::Cube(), {0, 0.5f, 0}, {1, 1, 1}, {0.9f, 0.1f, 0.1f, 1});
-    GameObject* box = world->Find("Box");
-    auto& lod = box->AddComponent<LODGroup>();
-    lod.SetLODs({{0.1f, {box->GetComponent<MeshRenderer>()}}});
-    lod.RecalculateBounds();
-    sun = &world->CreateGameObject("Sun").AddComponent<Light>();
-    sun->transform().SetEulerAngles({50, -30, 0});
-    camera = &world->CreateGameObject("Camera").AddComponent<Camera>();
-    camera->transform().SetPosition({0, 2.5f, -5});
-    camera->transform().LookAt({0, 0.5f, 0});
-  }
-  void TearDown() override {
-    world.reset();
-    window.reset();
-  }
-  platform::Renderer& Renderer() { return world->GetSystem<platform::Renderer>(); }
-  Picture Draw() {
-    world->StepFrames(2);
-    return Renderer().ReadScreen();
-  }
-};
 
 TEST_F(GlScreenshot, LitRedBoxOnAGreyPlane) {
   world->StepFrames(2);
@@ -237,15 +179,26 @@ TEST_F(GlScreenshot, TheUiTestSceneDrawsOverTheScene) {
 
 TEST_F(GlScreenshot, TheRenderTestSceneDrawsItsObjects) {
   RegisterRenderTypes(TypeRegistry::Instance());
+  RegisterUiTypes(TypeRegistry::Instance());
+  RegisterFxTypes(TypeRegistry::Instance());
+  UiSystem& ui = world->GetSystem<UiSystem>();
+  ui.SetScreenSize({320, 240});
+  ConnectUiToRenderer(ui, Renderer());
   ASSERT_TRUE(Content::LoadScene(*world, {-1, "RenderTest"}));
-  world->StepFrames(2);
-  EXPECT_EQ(Renderer().Stats().drawCalls, 6);
+  world->StepFrames(20);
+  // Six meshes, the embers and the nameplate.
+  EXPECT_EQ(Renderer().Stats().drawCalls, 8);
   const auto file = std::filesystem::temp_directory_path() / "rubble_render_scene.png";
   ASSERT_TRUE(Renderer().CaptureScreenshot(file));
   World::Scope scope(*world);
   const Picture image = Renderer().ReadScreen();
   const Rgb box = Seen(image, *Camera::Main(), {0, 0.5f, -0.5f});
   EXPECT_GT(box.r, 2 * box.g);
+  // The health icon from content/textures, in the lower-left corner.
+  const Rgb icon = PixelAt(image, 6 + 8, 240 - 6 - 8);
+  EXPECT_GT(icon.r, 2 * icon.g) << "the HUD icon is not drawn: " << icon.r << "," << icon.g << "," << icon.b;
+  Renderer().SetOverlay(nullptr, nullptr);
+  Renderer().SetWorldCanvases(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/fx/fx_types.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
@@ -13,6 +14,7 @@
 #include "platform/render/primitives.h"
 #include "platform/render/render_types.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_types.h"
 
 namespace platform {
 namespace {
@@ -88,6 +90,8 @@ TEST(RenderTypes, ContentNamesPrimitivesAndInlineMaterials) {
 
 TEST(RenderTypes, TheRenderTestSceneLoads) {
   RegisterRenderTypes(TypeRegistry::Instance());
+  RegisterUiTypes(TypeRegistry::Instance());  // its nameplate and icon
+  RegisterFxTypes(TypeRegistry::Instance());  // its embers
   World world;
   LogCapture log;
   ASSERT_TRUE(Content::LoadScene(world, {-1, "RenderTest"}));

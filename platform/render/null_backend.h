@@ -9,7 +9,7 @@ class NullBackend : public RenderBackend {
  public:
   void BeginFrame(int width, int height, const QualitySettings& quality) override;
   void DrawView(const CameraView& view, const FrameLighting& lighting) override;
-  void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) override;
+  void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts, const UiTextures& textures) override;
   void EndFrame() override {}
   bool ReadPixels(Picture&) override { return false; }
   std::size_t GpuMemoryBytes() const override { return 0; }
@@ -20,12 +20,15 @@ class NullBackend : public RenderBackend {
   const FrameLighting& LastLighting() const { return lighting_; }
   // Vertices of the overlay drawn this frame.
   int LastOverlayVertices() const { return overlayVertices_; }
+  // The pictures the overlay's commands drew this frame, in drawing order.
+  const std::vector<std::shared_ptr<const Texture>>& LastOverlayTextures() const { return overlayTextures_; }
 
  private:
   QualitySettings quality_;
   std::vector<CameraView> views_;
   FrameLighting lighting_;
   int overlayVertices_ = 0;
+  std::vector<std::shared_ptr<const Texture>> overlayTextures_;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -13,6 +14,7 @@
 #include "platform/render/quality_settings.h"
 
 struct ImDrawData;
+struct ImDrawList;
 struct ImFontAtlas;
 
 namespace platform {
@@ -26,6 +28,33 @@ struct DrawItem {
   bool castShadows = true;
   bool receiveShadows = true;
 };
+
+// One camera-facing square of a particle system, in world space.
+struct ParticleQuad {
+  Vector3 position{0};
+  float size = 1;  // metres across
+  Color color{1, 1, 1, 1};
+};
+
+// One particle system's squares as a camera sees them, far to near.
+struct ParticleBatch {
+  std::shared_ptr<const Material> material;  // none draws a soft white disc
+  std::vector<ParticleQuad> quads;
+  float viewDepth = 0;  // of its farthest square
+};
+
+// A world-space canvas: its draw list, in canvas units from the canvas's top-left corner with y
+// going down, and the matrix that places those units in the world.
+struct WorldCanvasDraw {
+  const ImDrawList* list = nullptr;
+  Matrix4x4 model{1};
+  Vector3 position{0};  // the canvas object's, which orders it among the blended draws
+  int layer = 0;
+  float viewDepth = 0;
+};
+
+// Pictures the UI's draw lists name, by the texture id the UI was given for them.
+using UiTextures = std::unordered_map<const void*, std::shared_ptr<const Texture>>;
 
 struct PointLightData {
   Vector3 position{0};
@@ -51,12 +80,20 @@ struct CameraView {
   Matrix4x4 view{1};
   Matrix4x4 projection{1};
   Vector3 position{0};
+  Vector3 right{1, 0, 0};  // the camera's axes in the world, for camera-facing squares
+  Vector3 up{0, 1, 0};
   bool clearColor = true;
   Color clear{0, 0, 0, 1};
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
   // Opaque casters of the sun's shadow near the camera, seen or not; empty without shadows.
   std::vector<DrawItem> shadowCasters;
+  // Blended after the opaque draws, merged with `transparent` far to near.
+  std::vector<ParticleBatch> particles;
+  std::vector<WorldCanvasDraw> canvases;
+  // What the canvases' texture ids stand for, and the atlas of their text; none without canvases.
+  const UiTextures* uiTextures = nullptr;
+  ImFontAtlas* uiFonts = nullptr;
 };
 
 // An RGBA picture read back from the screen, rows from the top.
@@ -72,8 +109,8 @@ class RenderBackend {
   virtual void BeginFrame(int width, int height, const QualitySettings& quality) = 0;
   virtual void DrawView(const CameraView& view, const FrameLighting& lighting) = 0;
   // Screen-space draw lists over the finished picture (the UI), after post effects. The font
-  // atlas is uploaded on first use and its texture id set.
-  virtual void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts) = 0;
+  // atlas is uploaded on first use; other texture ids are looked up in `textures`.
+  virtual void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts, const UiTextures& textures) = 0;
   virtual void EndFrame() = 0;
   // False when the backend has no picture (null).
   virtual bool ReadPixels(Picture& out) = 0;

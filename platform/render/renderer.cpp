@@ -16,7 +16,9 @@
 #include "platform/render/lod_group.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/null_backend.h"
+#include "platform/render/particle_source.h"
 #include "platform/render/post_effects.h"
+#include "platform/render/texture_library.h"
 #include "platform/render/window.h"
 
 namespace platform {
@@ -63,6 +65,16 @@ void Renderer::SetOverlay(OverlaySource source, ImFontAtlas* fonts) {
   overlayFonts_ = fonts;
 }
 
+void Renderer::SetWorldCanvases(WorldCanvasSource source) { worldCanvases_ = std::move(source); }
+
+void* Renderer::UiTexture(std::string_view name) {
+  TexturePtr texture = TextureLibrary::Find(name);
+  if (!texture) return nullptr;
+  void* id = texture.get();
+  uiTextures_.insert_or_assign(id, std::move(texture));
+  return id;
+}
+
 void Renderer::SetScreenSize(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
@@ -80,6 +92,8 @@ void Renderer::Add(Bloom& volume) { blooms_.push_back(&volume); }
 void Renderer::Remove(Bloom& volume) { std::erase(blooms_, &volume); }
 void Renderer::Add(ColorAdjustments& volume) { colorAdjustments_.push_back(&volume); }
 void Renderer::Remove(ColorAdjustments& volume) { std::erase(colorAdjustments_, &volume); }
+void Renderer::Add(ParticleSource& source) { particleSources_.push_back(&source); }
+void Renderer::Remove(ParticleSource& source) { std::erase(particleSources_, &source); }
 
 QualitySettings Renderer::EffectiveQuality() const {
   QualitySettings q = quality_;
@@ -114,23 +128,35 @@ void Renderer::Render() {
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   backend_->BeginFrame(width_, height_, EffectiveQuality());
   const FrameLighting lighting = BuildLighting();
+  frameCanvases_.clear();
+  if (worldCanvases_ && !cameras.empty()) worldCanvases_(frameCanvases_);
   for (const Camera* camera : cameras) {
     CameraView view = BuildView(*camera, lighting, stats_.culled);
-    for (const auto* list : {&view.opaque, &view.transparent}) {
-      for (const DrawItem& d : *list) {
-        ++stats_.drawCalls;
-        stats_.triangles += d.mesh->Triangles(d.subMesh).size() / 3;
-        stats_.vertices += static_cast<std::size_t>(d.mesh->VertexCount());
-      }
-    }
+    CountDraws(view);
     backend_->DrawView(view, lighting);
   }
   if (overlay_) {
-    if (const ImDrawData* data = overlay_()) backend_->DrawOverlay(*data, overlayFonts_);
+    if (const ImDrawData* data = overlay_()) backend_->DrawOverlay(*data, overlayFonts_, uiTextures_);
   }
   backend_->EndFrame();
   stats_.gpuMemoryBytes = backend_->GpuMemoryBytes();
   stats_.meshUploads = backend_->MeshUploads();
+}
+
+void Renderer::CountDraws(const CameraView& view) {
+  for (const auto* list : {&view.opaque, &view.transparent}) {
+    for (const DrawItem& d : *list) {
+      ++stats_.drawCalls;
+      stats_.triangles += d.mesh->Triangles(d.subMesh).size() / 3;
+      stats_.vertices += static_cast<std::size_t>(d.mesh->VertexCount());
+    }
+  }
+  // Each particle system and each canvas is one draw of two triangles a square.
+  stats_.drawCalls += static_cast<int>(view.particles.size() + view.canvases.size());
+  for (const ParticleBatch& b : view.particles) {
+    stats_.triangles += b.quads.size() * 2;
+    stats_.vertices += b.quads.size() * 4;
+  }
 }
 
 void Renderer::UpdateProcessMemory() {
@@ -211,7 +237,44 @@ CameraView Renderer::BuildView(const Camera& camera, const FrameLighting& lighti
   });
   std::sort(view.transparent.begin(), view.transparent.end(),
             [](const DrawItem& a, const DrawItem& b) { return a.viewDepth > b.viewDepth; });
+  view.right = camera.transform().Right();
+  view.up = camera.transform().Up();
+  AddParticles(camera, view);
+  AddCanvases(camera, view);
   return view;
+}
+
+void Renderer::AddParticles(const Camera& camera, CameraView& view) const {
+  const Vector3 forward = camera.transform().Forward();
+  auto depth = [&](const ParticleQuad& q) { return glm::dot(q.position - view.position, forward); };
+  for (const ParticleSource* source : particleSources_) {
+    if (!(camera.cullingMask & Layers::Bit(source->ParticleObject().Layer()))) continue;
+    ParticleBatch batch;
+    source->AppendQuads(batch.quads);
+    if (batch.quads.empty()) continue;
+    std::sort(batch.quads.begin(), batch.quads.end(),
+              [&](const ParticleQuad& a, const ParticleQuad& b) { return depth(a) > depth(b); });
+    batch.viewDepth = depth(batch.quads.front());
+    batch.material = source->ParticleMaterial();
+    view.particles.push_back(std::move(batch));
+  }
+  std::sort(view.particles.begin(), view.particles.end(),
+            [](const ParticleBatch& a, const ParticleBatch& b) { return a.viewDepth > b.viewDepth; });
+}
+
+void Renderer::AddCanvases(const Camera& camera, CameraView& view) const {
+  const Vector3 forward = camera.transform().Forward();
+  for (const WorldCanvasDraw& canvas : frameCanvases_) {
+    if (!canvas.list || !(camera.cullingMask & Layers::Bit(canvas.layer))) continue;
+    WorldCanvasDraw seen = canvas;
+    seen.viewDepth = glm::dot(canvas.position - view.position, forward);
+    view.canvases.push_back(seen);
+  }
+  std::sort(view.canvases.begin(), view.canvases.end(),
+            [](const WorldCanvasDraw& a, const WorldCanvasDraw& b) { return a.viewDepth > b.viewDepth; });
+  if (view.canvases.empty()) return;
+  view.uiTextures = &uiTextures_;
+  view.uiFonts = overlayFonts_;
 }
 
 std::unordered_set<const MeshRenderer*> Renderer::HiddenByLod(const Camera& camera) const {

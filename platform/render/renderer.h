@@ -1,11 +1,14 @@
 // The world's renderer: each frame, after LateUpdate, it draws every enabled camera (lowest depth
 // first) with the enabled mesh renderers its culling mask and view let through, lit by the sun,
-// ambient light and fog of the render settings. Without a window it uses the null backend.
+// ambient light and fog of the render settings, then the particles and world-space canvases its
+// mask lets through, blended far to near with the transparent meshes. Without a window it uses
+// the null backend.
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +27,7 @@ class ColorAdjustments;
 class Light;
 class LODGroup;
 class MeshRenderer;
+class ParticleSource;
 class Window;
 
 class Renderer : public WorldSystem {
@@ -54,6 +58,13 @@ class Renderer : public WorldSystem {
   // frame and may answer none. `fonts` is the atlas the lists' text uses.
   using OverlaySource = std::function<const ImDrawData*()>;
   void SetOverlay(OverlaySource source, ImFontAtlas* fonts);
+  // The world-space canvases, asked once a frame before the cameras draw; their lists use the
+  // overlay's font atlas.
+  using WorldCanvasSource = std::function<void(std::vector<WorldCanvasDraw>& out)>;
+  void SetWorldCanvases(WorldCanvasSource source);
+  // The texture id under which the UI names a picture of the TextureLibrary, or none when no
+  // picture has that name. The id stays valid while this renderer lives.
+  void* UiTexture(std::string_view name);
 
   RenderSettings& Settings() { return settings_; }
   QualitySettings& Quality() { return quality_; }
@@ -77,8 +88,11 @@ class Renderer : public WorldSystem {
   void Remove(Bloom& volume);
   void Add(ColorAdjustments& volume);
   void Remove(ColorAdjustments& volume);
+  void Add(ParticleSource& source);
+  void Remove(ParticleSource& source);
 
-  // The view a camera would draw now, culled; what Render hands the backend.
+  // The view a camera would draw now, culled; what Render hands the backend. Its canvases are
+  // those the frame's Render asked for.
   CameraView BuildView(const Camera& camera, const FrameLighting& lighting, int& culled) const;
   FrameLighting BuildLighting() const;
   // The quality settings with the enabled post-processing volumes applied: what the backend draws with.
@@ -89,12 +103,18 @@ class Renderer : public WorldSystem {
   void UpdateProcessMemory();
   // Renderers that a LOD group keeps from this camera: other levels, or all when culled.
   std::unordered_set<const MeshRenderer*> HiddenByLod(const Camera& camera) const;
+  void AddParticles(const Camera& camera, CameraView& view) const;
+  void AddCanvases(const Camera& camera, CameraView& view) const;
+  void CountDraws(const CameraView& view);
 
   std::unique_ptr<RenderBackend> backend_;
   Window* window_ = nullptr;
   Subscription windowClosing_ = 0;
   OverlaySource overlay_;
   ImFontAtlas* overlayFonts_ = nullptr;
+  WorldCanvasSource worldCanvases_;
+  std::vector<WorldCanvasDraw> frameCanvases_;
+  UiTextures uiTextures_;
   int width_ = kHeadlessWidth;
   int height_ = kHeadlessHeight;
   RenderSettings settings_;
@@ -107,6 +127,7 @@ class Renderer : public WorldSystem {
   std::vector<LODGroup*> lodGroups_;
   std::vector<Bloom*> blooms_;
   std::vector<ColorAdjustments*> colorAdjustments_;
+  std::vector<ParticleSource*> particleSources_;
 };
 
 }  // namespace platform

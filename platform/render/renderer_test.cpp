@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <imgui.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
@@ -14,6 +15,7 @@
 #include "platform/render/null_backend.h"
 #include "platform/render/post_effects.h"
 #include "platform/render/primitives.h"
+#include "platform/render/texture_library.h"
 
 namespace platform {
 namespace {
@@ -190,6 +192,57 @@ TEST_F(RendererTest, EnabledPostVolumesOverrideTheQualitySwitches) {
   world.Step(0.016f);
   EXPECT_FALSE(Null().LastQuality().colorAdjustments);
   EXPECT_FLOAT_EQ(Null().LastQuality().saturation, 5);
+}
+
+TEST_F(RendererTest, WorldCanvasesReachTheCamerasThatSeeTheirLayerFarToNear) {
+  ImDrawList* near = reinterpret_cast<ImDrawList*>(0x10);  // never read by the null backend
+  ImDrawList* far = reinterpret_cast<ImDrawList*>(0x20);
+  ImDrawList* hidden = reinterpret_cast<ImDrawList*>(0x30);
+  camera.cullingMask = ~Layers::Bit(7);
+  int asked = 0;
+  renderer.SetWorldCanvases([&](std::vector<WorldCanvasDraw>& out) {
+    ++asked;
+    out.push_back({near, Matrix4x4(1), {0, 0, 2}, 0});
+    out.push_back({hidden, Matrix4x4(1), {0, 0, 4}, 7});
+    out.push_back({far, Matrix4x4(1), {0, 0, 9}, 0});
+  });
+  world.Step(0.016f);
+  EXPECT_EQ(asked, 1);
+  const CameraView& view = Null().LastViews().at(0);
+  ASSERT_EQ(view.canvases.size(), 2u);
+  EXPECT_EQ(view.canvases[0].list, far);
+  EXPECT_EQ(view.canvases[1].list, near);
+  EXPECT_FLOAT_EQ(view.canvases[1].viewDepth, 2);
+  EXPECT_NE(view.uiTextures, nullptr);
+  EXPECT_EQ(renderer.Stats().drawCalls, 2);
+  renderer.SetWorldCanvases(nullptr);
+}
+
+TEST_F(RendererTest, UiTexturesAreNamedByTheLibraryAndReportedWhenDrawn) {
+  auto icon = std::make_shared<Texture>(4, 4);
+  icon->name = "Heart";
+  TextureLibrary::Register("Icons/Heart", icon);
+  LogCapture log;
+  void* id = renderer.UiTexture("Icons/Heart");
+  EXPECT_EQ(id, icon.get());
+  EXPECT_EQ(renderer.UiTexture("Icons/Missing.png"), nullptr);
+  EXPECT_EQ(renderer.UiTexture("Icons/Missing.png"), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error, "Missing.png"), 1) << "a missing picture is reported once";
+
+  ImDrawList list(nullptr);
+  list.CmdBuffer.push_back(ImDrawCmd());
+  list.CmdBuffer.back().TextureId = id;
+  list.CmdBuffer.back().ElemCount = 6;
+  ImDrawList* lists[] = {&list};
+  ImDrawData data;
+  data.CmdLists = lists;
+  data.CmdListsCount = 1;
+  renderer.SetOverlay([&] { return &data; }, nullptr);
+  world.Step(0.016f);
+  ASSERT_EQ(Null().LastOverlayTextures().size(), 1u);
+  EXPECT_EQ(Null().LastOverlayTextures()[0]->name, "Heart");
+  renderer.SetOverlay(nullptr, nullptr);
+  TextureLibrary::Clear();
 }
 
 }  // namespace

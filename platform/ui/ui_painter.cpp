@@ -4,11 +4,13 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <numbers>
 
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/canvas_snapshot.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
@@ -60,8 +62,9 @@ void PaintRadial(ImDrawList& list, Box box, float fill, ImU32 color) {
 
 void PaintImage(ImDrawList& list, const Image& image, Box box, ImTextureID texture) {
   ImU32 color = ToU32(image.DrawColor());
-  ImVec2 uv0{0, 0};
-  ImVec2 uv1{1, 1};
+  // The box's top-left and bottom-right corners; textures start at their bottom row.
+  ImVec2 uv0{0, 1};
+  ImVec2 uv1{1, 0};
   if (image.type == Image::Type::Filled) {
     float fill = Clamp01(image.fillAmount);
     if (image.fillMethod == Image::FillMethod::Radial360) {
@@ -73,7 +76,7 @@ void PaintImage(ImDrawList& list, const Image& image, Box box, ImTextureID textu
       uv1.x = fill;
     } else {
       box.min.y = box.max.y - (box.max.y - box.min.y) * fill;
-      uv0.y = 1 - fill;
+      uv0.y = fill;
     }
   }
   if (texture) list.AddImage(texture, box.min, box.max, uv0, uv1, color);
@@ -133,6 +136,8 @@ ImFontAtlas& UiPainter::FontAtlas() {
     int w = 0;
     int h = 0;
     built->GetTexDataAsRGBA32(&pixels, &w, &h);
+    // Set before the first list is drawn, so every list names the atlas the same way.
+    built->SetTexID(static_cast<ImTextureID>(built.get()));
     return built;
   }();
   return *atlas;
@@ -178,7 +183,8 @@ void UiPainter::PaintGraphic(ImDrawList& list, const DrawnGraphic& drawn, Vector
     const Vector4& uv = raw->uvRect;
     ImU32 color = ToU32(raw->DrawColor());
     if (ImTextureID texture = Resolve(raw->texture)) {
-      list.AddImage(texture, box.min, box.max, {uv.x, 1 - (uv.y + uv.w)}, {uv.x + uv.z, 1 - uv.y}, color);
+      // The rectangle's y runs up from the texture's bottom row, as the picture is stored.
+      list.AddImage(texture, box.min, box.max, {uv.x, uv.y + uv.w}, {uv.x + uv.z, uv.y}, color);
     } else {
       list.AddRectFilled(box.min, box.max, color);
     }
@@ -198,6 +204,37 @@ const ImDrawData& UiPainter::Paint(const CanvasSnapshot& snapshot, Vector2 scree
   for (const DrawnGraphic& drawn : snapshot.Graphics()) PaintGraphic(list, drawn, screen);
   ImGui::Render();
   return *ImGui::GetDrawData();
+}
+
+const std::vector<WorldCanvasPaint>& UiPainter::PaintWorld(const std::vector<Canvas*>& canvases) {
+  world_.clear();
+  if (canvases.empty()) return world_;
+  ContextScope scope(context_);
+  ImGuiIO& io = ImGui::GetIO();
+  if (io.DisplaySize.x <= 0 || io.DisplaySize.y <= 0) io.DisplaySize = ImVec2(1, 1);
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui::NewFrame();
+  constexpr float kFar = 1e6f;  // world canvases are not clipped to a screen
+  for (std::size_t i = 0; i < canvases.size(); ++i) {
+    Canvas& canvas = *canvases[i];
+    if (worldLists_.size() <= i) worldLists_.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
+    ImDrawList& list = *worldLists_[i];
+    list._ResetForNewFrame();
+    list.PushClipRect({-kFar, -kFar}, {kFar, kFar});
+    list.PushTextureID(FontAtlas().TexID);
+    const Vector2 size = canvas.Size();
+    const CanvasSnapshot snapshot = CanvasSnapshot::Take({&canvas});
+    for (const DrawnGraphic& drawn : snapshot.Graphics()) PaintGraphic(list, drawn, size);
+    // The list's units start at the rectangle's top-left corner, about the pivot, with y going down.
+    const RectTransform* rect = canvas.GetComponent<RectTransform>();
+    const Vector2 pivot = rect ? rect->pivot : Vector2(0.5f);
+    const Matrix4x4 corner = glm::scale(glm::translate(Matrix4x4(1), Vector3(-pivot.x * size.x, (1 - pivot.y) * size.y, 0)),
+                                        Vector3(1, -1, 1));
+    world_.push_back({&list, canvas.transform().LocalToWorldMatrix() * corner, canvas.transform().Position(),
+                      canvas.gameObject().Layer()});
+  }
+  ImGui::EndFrame();
+  return world_;
 }
 
 }  // namespace platform

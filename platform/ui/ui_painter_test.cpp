@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_test_scene.h"
@@ -14,27 +15,41 @@ struct Painted {
   ImVec2 min{1e9f, 1e9f};
   ImVec2 max{-1e9f, -1e9f};
   std::vector<ImVec4> clips;  // of the commands drawing this colour
+  std::vector<ImTextureID> textures;
+  ImVec2 uvAtMin{-1, -1};  // of the top-left vertex
 };
+
+void Collect(const ImDrawList& list, ImU32 wanted, Painted& p) {
+  for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    bool used = false;
+    for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+      const ImDrawVert& v = list.VtxBuffer[list.IdxBuffer[static_cast<int>(i)] + static_cast<int>(cmd.VtxOffset)];
+      if (v.col != wanted) continue;
+      used = true;
+      ++p.vertices;
+      if (v.pos.x <= p.min.x && v.pos.y <= p.min.y) p.uvAtMin = v.uv;
+      p.min = {std::min(p.min.x, v.pos.x), std::min(p.min.y, v.pos.y)};
+      p.max = {std::max(p.max.x, v.pos.x), std::max(p.max.y, v.pos.y)};
+    }
+    if (used) {
+      p.clips.push_back(cmd.ClipRect);
+      p.textures.push_back(cmd.GetTexID());
+    }
+  }
+}
+
+ImU32 ToU32(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
 // Everything drawn in one colour, with the box it covers in ImGui's top-down pixels.
 Painted Find(const ImDrawData& data, Color color) {
-  const ImU32 wanted = ImGui::ColorConvertFloat4ToU32(ImVec4(color.r, color.g, color.b, color.a));
   Painted p;
-  for (int l = 0; l < data.CmdListsCount; ++l) {
-    const ImDrawList& list = *data.CmdLists[l];
-    for (const ImDrawCmd& cmd : list.CmdBuffer) {
-      bool used = false;
-      for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
-        const ImDrawVert& v = list.VtxBuffer[list.IdxBuffer[static_cast<int>(i)] + static_cast<int>(cmd.VtxOffset)];
-        if (v.col != wanted) continue;
-        used = true;
-        ++p.vertices;
-        p.min = {std::min(p.min.x, v.pos.x), std::min(p.min.y, v.pos.y)};
-        p.max = {std::max(p.max.x, v.pos.x), std::max(p.max.y, v.pos.y)};
-      }
-      if (used) p.clips.push_back(cmd.ClipRect);
-    }
-  }
+  for (int l = 0; l < data.CmdListsCount; ++l) Collect(*data.CmdLists[l], ToU32(color), p);
+  return p;
+}
+
+Painted Find(const ImDrawList& list, Color color) {
+  Painted p;
+  Collect(list, ToU32(color), p);
   return p;
 }
 
@@ -63,6 +78,90 @@ TEST_F(UiPainterTest, ImagesAndBarsLandOnTheirScreenRectangles) {
 
   panel.gameObject().SetActive(false);
   EXPECT_EQ(Find(scene.ui().BuildDrawData(), red).vertices, 0);
+}
+
+TEST_F(UiPainterTest, SpritesDrawTheirTextureUprightAndMissingOnesTheColour) {
+  int picture = 0;  // stands in for a texture the renderer knows
+  scene.ui().Painter().SetTextureResolver([&](std::string_view name) -> ImTextureID {
+    return name == "Icons/Heart" ? &picture : nullptr;
+  });
+  struct Case {
+    const char* sprite;
+    Image::Type type;
+    ImTextureID texture;
+    ImVec2 uvAtTopLeft;
+  };
+  // Textures are stored from their bottom row, so the top-left corner samples v = 1, or the top
+  // of what a vertical fill shows.
+  const Case cases[] = {
+      {"Icons/Heart", Image::Type::Simple, &picture, {0, 1}},
+      {"Icons/Heart", Image::Type::Filled, &picture, {0, 0.5f}},
+      {"Icons/Missing", Image::Type::Simple, UiPainter::FontAtlas().TexID, {-2, -2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sprite) + (c.type == Image::Type::Filled ? " filled" : ""));
+    Image& icon = scene.Widget("Icon", {10, 10, 64, 64}).AddComponent<Image>();
+    icon.color = {0.2f, 0.4f, 0.6f, 1};
+    icon.sprite = c.sprite;
+    icon.type = c.type;
+    icon.fillMethod = Image::FillMethod::Vertical;
+    icon.fillAmount = 0.5f;
+    const Painted p = Find(scene.ui().BuildDrawData(), icon.color);
+    ASSERT_EQ(p.textures.size(), 1u);
+    EXPECT_EQ(p.textures[0], c.texture);
+    if (c.uvAtTopLeft.x > -2) {
+      EXPECT_FLOAT_EQ(p.uvAtMin.x, c.uvAtTopLeft.x);
+      EXPECT_FLOAT_EQ(p.uvAtMin.y, c.uvAtTopLeft.y);
+    }
+    scene.world.DestroyImmediate(icon.gameObject());
+  }
+  // A raw image's rectangle counts up from the bottom row too: its lowest quarter shows the bottom rows.
+  RawImage& raw = scene.Widget("Raw", {10, 10, 64, 64}).AddComponent<RawImage>();
+  raw.color = {0.6f, 0.4f, 0.2f, 1};
+  raw.texture = "Icons/Heart";
+  raw.uvRect = {0, 0, 1, 0.25f};
+  const Painted p = Find(scene.ui().BuildDrawData(), raw.color);
+  ASSERT_EQ(p.textures.size(), 1u);
+  EXPECT_EQ(p.textures[0], &picture);
+  EXPECT_FLOAT_EQ(p.uvAtMin.y, 0.25f);
+}
+
+TEST_F(UiPainterTest, AWorldCanvasIsPaintedApartAndPlacedAtItsTransform) {
+  GameObject& plate = scene.world.CreateGameObject("Nameplate");
+  plate.transform().SetPosition({1, 2, 3});
+  plate.transform().SetLocalScale(Vector3(0.01f));
+  plate.SetLayer(9);
+  RectTransform& rect = plate.AddComponent<RectTransform>();
+  rect.sizeDelta = {200, 50};
+  rect.pivot = {0.5f, 0};
+  plate.AddComponent<Canvas>().renderMode = Canvas::RenderMode::WorldSpace;
+  GameObject& back = scene.world.CreateGameObject("Back", &plate.transform());
+  back.AddComponent<RectTransform>().Stretch();
+  Image& fill = back.AddComponent<Image>();
+  fill.color = {0, 0, 1, 1};
+  Text& name = scene.world.CreateGameObject("Name", &plate.transform()).AddComponent<Text>();
+  name.gameObject().AddComponent<RectTransform>().Stretch();
+  name.text = "Ivan";
+  name.color = {1, 1, 0, 1};
+
+  EXPECT_EQ(Find(scene.ui().BuildDrawData(), fill.color).vertices, 0) << "a world canvas is not drawn on the screen";
+  EXPECT_EQ(scene.ui().Raycast({400, 300}), nullptr);
+  const std::vector<WorldCanvasPaint>& world = scene.ui().BuildWorldCanvases();
+  ASSERT_EQ(world.size(), 1u);
+  EXPECT_EQ(world[0].layer, 9);
+  EXPECT_EQ(world[0].position, Vector3(1, 2, 3));
+  const Painted backdrop = Find(*world[0].list, fill.color);
+  EXPECT_FLOAT_EQ(backdrop.min.x, 0);
+  EXPECT_FLOAT_EQ(backdrop.max.x, 200);
+  EXPECT_FLOAT_EQ(backdrop.max.y, 50);
+  EXPECT_GT(Find(*world[0].list, name.color).vertices, 0);
+  // The list's top-left corner is the rectangle's, about the pivot at the bottom middle.
+  auto at = [&](float x, float y) { return Vector3(world[0].model * Vector4(x, y, 0, 1)); };
+  EXPECT_LT(glm::distance(at(0, 0), Vector3(0, 2.5f, 3)), 1e-4f);
+  EXPECT_LT(glm::distance(at(200, 50), Vector3(2, 2, 3)), 1e-4f);
+
+  plate.SetActive(false);
+  EXPECT_TRUE(scene.ui().BuildWorldCanvases().empty());
 }
 
 TEST_F(UiPainterTest, CyrillicTextIsDrawnGlyphByGlyph) {

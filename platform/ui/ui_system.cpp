@@ -37,6 +37,12 @@ const ImDrawData& UiSystem::BuildDrawData() {
   return Painter().Paint(CanvasSnapshot::Take(RootCanvases()), screenSize_);
 }
 
+const std::vector<WorldCanvasPaint>& UiSystem::BuildWorldCanvases() {
+  const std::vector<Canvas*> canvases = WorldCanvases();
+  if (!canvases.empty()) UpdateLayout();
+  return Painter().PaintWorld(canvases);
+}
+
 void UiSystem::SetScreenSize(Vector2 pixels) {
   if (!(pixels.x > 0 && pixels.y > 0)) {
     Log::Warning("ignoring a screen size that is not positive");
@@ -72,11 +78,19 @@ void UiSystem::UpdateLayout() {
 std::vector<Canvas*> UiSystem::RootCanvases() const {
   std::vector<Canvas*> roots;
   for (const Ref<Canvas>& c : canvases_) {
-    if (c && c->IsActiveAndEnabled() && c->IsRootCanvas()) roots.push_back(c.Get());
+    if (c && c->IsActiveAndEnabled() && c->IsRootCanvas() && !c->IsWorldSpace()) roots.push_back(c.Get());
   }
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return roots;
+}
+
+std::vector<Canvas*> UiSystem::WorldCanvases() const {
+  std::vector<Canvas*> found;
+  for (const Ref<Canvas>& c : canvases_) {
+    if (c && c->IsActiveAndEnabled() && c->IsRootCanvas() && c->IsWorldSpace()) found.push_back(c.Get());
+  }
+  return found;
 }
 
 GameObject* UiSystem::Raycast(Vector2 screen) const { return CanvasSnapshot::Take(RootCanvases()).Hit(screen); }

@@ -13,13 +13,13 @@
 #include "platform/ui/canvas_snapshot.h"
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/pointer_source.h"
+#include "platform/ui/ui_painter.h"
 
 struct ImDrawData;
 
 namespace platform {
 
 class Canvas;
-class UiPainter;
 class Graphic;
 class InputField;
 class LayoutGroup;
@@ -41,15 +41,19 @@ class UiSystem : public WorldSystem {
   void SetPointerSource(PointerSource* source);
 
   void UpdateLayout();
-  // Root canvases from the bottom of the drawing order to the top.
+  // Root canvases over the screen from the bottom of the drawing order to the top.
   std::vector<Canvas*> RootCanvases() const;
+  // Root canvases in the world, in the order they were enabled.
+  std::vector<Canvas*> WorldCanvases() const;
   // The topmost raycast target under a screen point as things are now, or none. Pointers are
   // routed against the layout taken at the start of the frame.
   GameObject* Raycast(Vector2 screen) const;
   bool IsPointerOverWidget(int pointerId) const { return router_.IsPointerOverWidget(pointerId); }
 
-  // Lays out and draws every canvas for the renderer; the painter is made on first use.
+  // Lays out and draws every canvas over the screen for the renderer; the painter is made on first use.
   const ImDrawData& BuildDrawData();
+  // Lays out and draws every world canvas, each into its own list.
+  const std::vector<WorldCanvasPaint>& BuildWorldCanvases();
   UiPainter& Painter();
 
   InputField* Focused() const;

@@ -19,6 +19,7 @@
 namespace platform {
 
 void RegisterUiTypes(TypeRegistry& r) {
+  r.Enum<Canvas::RenderMode>({"ScreenSpaceOverlay", "WorldSpace"});
   r.Enum<CanvasScaler::ScaleMode>({"ConstantPixelSize", "ScaleWithScreenSize"});
   r.Enum<Image::Type>({"Simple", "Filled"});
   r.Enum<Image::FillMethod>({"Horizontal", "Vertical", "Radial360"});
@@ -30,7 +31,7 @@ void RegisterUiTypes(TypeRegistry& r) {
 
   RUBBLE_RECORD(r, MethodCall, target, method);
   RUBBLE_COMPONENT(r, RectTransform, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
-  RUBBLE_COMPONENT(r, Canvas, sortingOrder);
+  RUBBLE_COMPONENT(r, Canvas, renderMode, sortingOrder);
   RUBBLE_COMPONENT(r, CanvasScaler, uiScaleMode, scaleFactor, referenceResolution, matchWidthOrHeight);
   r.Component<RectMask>("RectMask");
 

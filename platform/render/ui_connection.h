@@ -1,0 +1,14 @@
+// Hands a world's UI to its renderer: the screen canvases as the overlay, the world canvases as
+// draws in the picture, and the pictures UI sprites name through the TextureLibrary.
+#pragma once
+
+namespace platform {
+
+class Renderer;
+class UiSystem;
+
+// Both must live as long as the connection is used; the renderer's UI sources can be cleared
+// with SetOverlay(nullptr, nullptr) and SetWorldCanvases(nullptr).
+void ConnectUiToRenderer(UiSystem& ui, Renderer& renderer);
+
+}  // namespace platform
