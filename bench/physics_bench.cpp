@@ -98,7 +98,8 @@ void BM_RaycastWithIdleBodies(benchmark::State& state) {
     if (i % 2 == 1) box.AddComponent<Rigidbody>().isKinematic = true;
   }
   PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
-  physics.PhysicsStep(0.02f);
+  // A level that has been running a while: Bullet balances its broadphase trees a little each step.
+  for (int step = 0; step < 200; ++step) physics.PhysicsStep(0.02f);
   const std::vector<Ray> rays = MakeRays(2000);
   int hits = 0;
   for (auto _ : state) hits += CastAll(physics, rays);
