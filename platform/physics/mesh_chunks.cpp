@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
@@ -27,11 +28,32 @@ struct MeshChunks::Cell {
   }
 };
 
+// A cell of a mesh in pieces and the child it is in the compound (itself, or scaled).
+struct MeshChunks::PieceCell {
+  std::shared_ptr<Cell> cell;
+  std::unique_ptr<btScaledBvhTriangleMeshShape> scaled;
+  btCollisionShape* child = nullptr;
+};
+
+struct MeshChunks::PieceShape {
+  explicit PieceShape(Vector3 s) : scale(s) {}
+  Vector3 scale;
+  btCompoundShape compound{true};
+  // By piece; each cell holds its piece, so the key stays its own.
+  std::unordered_map<const MeshPiece*, PieceCell> cells;
+};
+
 namespace {
 
 constexpr std::uint64_t kHashFactor = 0x517cc1b727220a95ull;
 
 std::uint64_t HashStep(std::uint64_t h, std::uint64_t word) { return (((h << 5) | (h >> 59)) ^ word) * kHashFactor; }
+
+btTransform NoTransform() {
+  btTransform identity;
+  identity.setIdentity();
+  return identity;
+}
 
 }  // namespace
 
@@ -81,16 +103,14 @@ btCollisionShape* MeshChunks::Placed(const std::shared_ptr<Cell>& cell, Vector3 
 void MeshChunks::Join(const std::vector<btCollisionShape*>& shapes, BuiltShape& out) {
   // The compound is the shape itself, so it comes last.
   auto* compound = out.Add<btCompoundShape>(true, static_cast<int>(shapes.size()));
-  btTransform identity;
-  identity.setIdentity();
-  for (btCollisionShape* shape : shapes) compound->addChildShape(identity, shape);
+  for (btCollisionShape* shape : shapes) compound->addChildShape(NoTransform(), shape);
 }
 
 void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices, Vector3 scale,
                        BuiltShape& out) {
   const std::size_t triangles = indices.size() / 3;
   lastRebuilt_ = 0;
-  pieceCells_.clear();
+  pieceShape_.reset();
   if (triangles == 0) {
     cells_.clear();
     grid_ = CellGrid();  // the next mesh chooses its cells afresh
@@ -154,22 +174,54 @@ void MeshChunks::Build(const MeshPieces& pieces, Vector3 scale, BuiltShape& out)
   cells_.clear();
   buckets_.clear();
   grid_ = CellGrid();
-  std::unordered_map<const MeshPiece*, std::shared_ptr<Cell>> kept;
-  std::vector<btCollisionShape*> shapes;
-  shapes.reserve(pieces.size());
+  std::unordered_set<const MeshPiece*> given;
+  given.reserve(pieces.size());
   for (const std::shared_ptr<const MeshPiece>& piece : pieces) {
-    if (!piece || piece->indices.empty()) continue;
-    auto found = pieceCells_.find(piece.get());
-    std::shared_ptr<Cell> cell = found != pieceCells_.end() ? found->second : nullptr;
-    if (!cell) {
-      cell = MakeCell(piece);
-      ++lastRebuilt_;
-    }
-    shapes.push_back(Placed(cell, scale, out));
-    kept.emplace(piece.get(), std::move(cell));
+    if (piece && !piece->indices.empty()) given.insert(piece.get());
   }
-  pieceCells_ = std::move(kept);
-  if (!shapes.empty()) Join(shapes, out);
+  std::size_t gone = 0;
+  if (pieceShape_) {
+    for (const auto& [piece, placed] : pieceShape_->cells) gone += given.count(piece) == 0;
+  }
+  // Bullet looks through every child for each one it removes: when most go, or the scale changes
+  // every child, a new compound takes the cells that stay.
+  if (!pieceShape_ || pieceShape_->scale != scale || 2 * gone > pieceShape_->cells.size()) {
+    std::shared_ptr<PieceShape> old = std::move(pieceShape_);
+    pieceShape_ = std::make_shared<PieceShape>(scale);
+    if (old && old->scale == scale) {
+      for (auto& [piece, placed] : old->cells) {
+        if (!given.count(piece)) continue;
+        pieceShape_->compound.addChildShape(NoTransform(), placed.child);
+        pieceShape_->cells.emplace(piece, std::move(placed));
+      }
+    }
+  } else {
+    std::erase_if(pieceShape_->cells, [&](const auto& entry) {
+      if (given.count(entry.first)) return false;
+      pieceShape_->compound.removeChildShape(entry.second.child);
+      return true;
+    });
+  }
+  PieceShape& shape = *pieceShape_;
+  for (const std::shared_ptr<const MeshPiece>& piece : pieces) {
+    if (!given.count(piece.get()) || shape.cells.count(piece.get())) continue;
+    PieceCell& placed = shape.cells[piece.get()];
+    placed.cell = MakeCell(piece);
+    placed.child = placed.cell->shape.get();
+    if (scale != Vector3(1)) {
+      placed.scaled = std::make_unique<btScaledBvhTriangleMeshShape>(placed.cell->shape.get(), ToBt(scale));
+      placed.child = placed.scaled.get();
+    }
+    shape.compound.addChildShape(NoTransform(), placed.child);
+    ++lastRebuilt_;
+  }
+  if (shape.cells.empty()) return;
+  out.shared.push_back(pieceShape_);
+  out.kept = &shape.compound;
+}
+
+int MeshChunks::CellCount() const {
+  return static_cast<int>(cells_.size() + (pieceShape_ ? pieceShape_->cells.size() : 0));
 }
 
 }  // namespace platform

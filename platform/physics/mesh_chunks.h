@@ -35,10 +35,11 @@ class MeshChunks {
   // by the caller.
   void Build(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices, Vector3 scale,
              BuiltShape& out);
-  // The same for a mesh in pieces: one cell a piece.
+  // The same for a mesh in pieces: one cell a piece, in one compound kept from build to build and
+  // changed in place, so a build costs the pieces that changed.
   void Build(const MeshPieces& pieces, Vector3 scale, BuiltShape& out);
 
-  int CellCount() const { return static_cast<int>(cells_.size() + pieceCells_.size()); }
+  int CellCount() const;
   // Cells whose shape the last Build had to make anew.
   int LastRebuilt() const { return lastRebuilt_; }
   float CellSize() const { return grid_.CellSize(); }
@@ -69,8 +70,10 @@ class MeshChunks {
   std::unordered_map<std::uint64_t, Bucket> buckets_;
   CellGrid grid_;
   std::size_t sizedFor_ = 0;  // triangles when the cell size was chosen
-  // Cells of a mesh in pieces, by piece; each cell holds its piece, so the key stays its own.
-  std::unordered_map<const MeshPiece*, std::shared_ptr<Cell>> pieceCells_;
+  struct PieceCell;
+  struct PieceShape;
+  // The compound of a mesh in pieces and its cells; none for a mesh given whole.
+  std::shared_ptr<PieceShape> pieceShape_;
   int lastRebuilt_ = 0;
 };
 
