@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -108,7 +109,8 @@ void BM_RaycastWithIdleBodies(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastWithIdleBodies)->Arg(0)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
-// range(0) 1: the wall centred on its plane.
+// range(0) 1: the wall centred on its plane; range(1) boxes elsewhere, as in
+// BM_RaycastWithIdleBodies (static objects, the kinematic half too), for what Bullet alone pays.
 void BM_RaycastBullet(benchmark::State& state) {
   btDefaultCollisionConfiguration configuration;
   btCollisionDispatcher dispatcher(&configuration);
@@ -123,6 +125,19 @@ void BM_RaycastBullet(benchmark::State& state) {
   btCollisionObject object;
   object.setCollisionShape(&shape);
   dynamics.addCollisionObject(&object);
+  btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+  std::vector<std::unique_ptr<btCollisionObject>> boxes;
+  for (int i = 0; i < state.range(1); ++i) {
+    auto& idle = boxes.emplace_back(std::make_unique<btCollisionObject>());
+    idle->setCollisionShape(&box);
+    btTransform at;
+    at.setIdentity();
+    at.setOrigin(btVector3(static_cast<float>(i % 100) * 2, static_cast<float>(i / 100) * 2, 200));
+    idle->setWorldTransform(at);
+    if (i % 2 == 1) idle->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    dynamics.addCollisionObject(idle.get());
+  }
+  for (int step = 0; step < 200; ++step) dynamics.stepSimulation(0.02f, 0, 0.02f);
   const std::vector<Ray> rays = MakeRays(2000);
   int hits = 0;
   for (auto _ : state) {
@@ -133,11 +148,17 @@ void BM_RaycastBullet(benchmark::State& state) {
       hits += callback.hasHit();
     }
   }
+  for (auto& idle : boxes) dynamics.removeCollisionObject(idle.get());
   dynamics.removeCollisionObject(&object);
   benchmark::DoNotOptimize(hits);
   state.SetItemsProcessed(state.iterations() * kRays);
 }
-BENCHMARK(BM_RaycastBullet)->ArgName("centred")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaycastBullet)
+    ->ArgNames({"centred", "idle"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 4000})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MeshColliderRebuild(benchmark::State& state) {
   World world("bench");
