@@ -34,6 +34,19 @@ bool AllFinite(const std::vector<platform::Vector3>& points) {
   });
 }
 
+// The busy flag, held for as long as the plate iteration's routine lives: set when the routine
+// starts, cleared at its end or when it is stopped with its object, however the iteration ends.
+class BusyHold {
+ public:
+  explicit BusyHold(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyHold() { flag_ = false; }
+  BusyHold(const BusyHold&) = delete;
+  BusyHold& operator=(const BusyHold&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 void PlaceDebris(platform::GameObject& debris, platform::Vector3 at, float voxelSize, const platform::MaterialPtr& mat) {
   debris.transform().SetPositionAndRotation(at, platform::Identity());
   debris.transform().SetLocalScale(platform::Vector3(10 * voxelSize));
@@ -49,6 +62,12 @@ void DestructionManager::DoDamage(const platform::RaycastHit& info, float voxelS
                                   std::optional<std::vector<platform::RaycastHit>> infos, bool onlyflamable,
                                   bool NetHit) {
   if (DestructionThreadBusy.Get()) return;
+  // Its routines could not run: the hit would hold the busy flag for good.
+  if (!gameObject().ActiveInHierarchy()) {
+    platform::Log::Limited(platform::LogLevel::Warning, "inactive-destruction-manager",
+                           "Dropped structure damage: the destruction manager's object is inactive");
+    return;
+  }
   // Subdivision stops only at a positive voxel size.
   if (!(voxelSize > 0) || !std::isfinite(voxelSize)) {
     platform::Log::Limited(platform::LogLevel::Warning, "voxel-size",
@@ -74,8 +93,6 @@ void DestructionManager::DoDamage(const platform::RaycastHit& info, float voxelS
     call->BiggestPiece = std::max(call->BiggestPiece, GetVoxelSize(plate->transform().LossyScale()));
   }
   if (call->BiggestPiece == 0) return;
-  DestructionThreadBusy = true;
-  iterating_ = true;
   if (DeepDebug) platform::Log::Info("StartingPlatIteration");
   StartCoroutine(IteratePlates(call));
 }
@@ -153,6 +170,7 @@ std::vector<platform::Ref<platform::GameObject>> DestructionManager::PlatesInRea
 }
 
 platform::Routine DestructionManager::IteratePlates(std::shared_ptr<DamageCall> call) {
+  std::optional<BusyHold> busy(std::in_place, DestructionThreadBusy.Get());
   std::vector<platform::Ref<platform::Transform>> touched;
   bool skip = false;
   bool bounded = false;
@@ -192,8 +210,7 @@ platform::Routine DestructionManager::IteratePlates(std::shared_ptr<DamageCall> 
     OptimizeStructure(root->gameObject(), false);
   }
   if (call->damageRadius > 0.1f) PlayDestructionSound(touched, call->info.point);
-  DestructionThreadBusy = false;
-  iterating_ = false;
+  busy.reset();
   AiWall::UpdateWallsAtPoints();
   if (bounded && DeepDebug) platform::Log::Info("Plate Iteration end");
 }

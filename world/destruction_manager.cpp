@@ -47,13 +47,6 @@ void DestructionManager::Awake() {
   CreateAudioPool();
 }
 
-void DestructionManager::OnDisable() {
-  // Disabling or destroying the manager stops its iteration; the flag must not outlive it.
-  if (!iterating_) return;
-  iterating_ = false;
-  DestructionThreadBusy = false;
-}
-
 void DestructionManager::ReloadAllStructures() {
   DestructionManager* manager = instance.Get().Get();
   if (!manager) return;

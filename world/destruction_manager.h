@@ -29,7 +29,8 @@ class DestructionManager : public platform::NetworkBehaviour {
   static constexpr std::uint32_t kSendDamageToClientsCall = 343255276u;
 
   static inline platform::PeerLocal<platform::Ref<DestructionManager>> instance;
-  // Set while a plate iteration runs; every damage call meanwhile is dropped.
+  // Set while a plate iteration runs; every damage call meanwhile is dropped. The iteration goes on
+  // while the manager is only disabled, as routines do; it stops with the manager's object.
   static inline platform::PeerLocal<bool> DestructionThreadBusy{false};
   // Registered structures by the instance id of their root. Entries of destroyed roots stay.
   static inline platform::PeerLocal<std::unordered_map<std::uint64_t, structureData>> structures;
@@ -79,7 +80,6 @@ class DestructionManager : public platform::NetworkBehaviour {
   void Awake() override;
   // The per-frame worker: everything received since the last frame becomes one damage call.
   void Update() override;
-  void OnDisable() override;
 
  private:
   void CreateAudioPool();
@@ -92,7 +92,4 @@ class DestructionManager : public platform::NetworkBehaviour {
   void SpawnDebris(platform::GameObject& plate, platform::Transform* root, DamageCall& call);
   void DamageReceivedOnHost(NetRayHit hit);
   void DamageReceivedOnClient(NetRayHit hit);
-
-  // This manager's routine holds the busy flag.
-  bool iterating_ = false;
 };
