@@ -1,5 +1,5 @@
-// The local player's weapon rig. Only the weapon table's names, the look ray, the flat sound source
-// and the calls the local player and its hands make exist so far.
+// The local player's weapon rig. Only the weapon table's names, the look ray, the flat sound source,
+// the trigger state and the calls the local player, its hands and the HUD make exist so far.
 #pragma once
 
 #include <string>
@@ -19,6 +19,8 @@ class WeaponController : public platform::NetworkBehaviour {
   std::vector<WeaponData> weapons;
   // The fire button is held.
   bool Shooting = false;
+  // A press of the fire button not yet used by a single shot.
+  bool shotSemi = false;
   platform::Ref<platform::AudioSource> flatAudioSource;
 
   // The row of the weapon in hands, or none.
@@ -31,6 +33,10 @@ class WeaponController : public platform::NetworkBehaviour {
   void OnHit();
   void PlayTimedReloadSound();
   void PlayShellSound();
+  // The HUD's reload, throw and pick-up buttons; they act once the weapon table does.
+  void Reload() {}
+  void ThrowButtonPressed() {}
+  void PickupButtonPressed() {}
 
   void Awake() override;
 };

@@ -12,8 +12,10 @@
 #include "core/network_transform_addition.h"
 #include "core/networking.h"
 #include "core/object_grabbing.h"
+#include "core/pause_menu.h"
 #include "core/player_camera_control.h"
 #include "core/player_controller.h"
+#include "core/settings_manager.h"
 #include "core/touch_field_passtrough.h"
 #include "core/ui_buttons.h"
 #include "platform/object/method_registry.h"
@@ -38,13 +40,22 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
                    AimAssistRadius, AimAssistDeathZoneRadius, AimAssistSpeed, AimAssistRange, ZSnap);
   RUBBLE_COMPONENT(registry, HandSway, lerp, limit);
   registry.Component<HandsViewmodel>("HandsViewmodel");
-  registry.Component<UiButtons>("UiButtons");
+  RUBBLE_COMPONENT(registry, SettingsManager, ColorAdjPp);
+  registry.Component<PauseMenu>("PauseMenu");
+  RUBBLE_COMPONENT(registry, UiButtons, LeftShootButton, RightShootButton, ResupplyButton, ShopButton,
+                   FlashlightButton, weaponsUi, crosshair, AmmunitionHud, JumpButton, WeaponsList, HitMarker, CarUi,
+                   InteractButton, PickupButton, ammotext, fpsCounter, memDisplay, SpawnMenuButton,
+                   BuildingMenuButton, ChatButton, BloodScreen, HealthFill, SiegeText, PlayerInterface, CurrencyText,
+                   HealButton, SiegeLossScreen, SiegeLossReason, SiegeLossWave, SiegeRespawnMessage)
+      RUBBLE_FIELDS_(UiButtons, BuildingButtons, DeathMatchWeaponSelection, DestroyButton, PaintButton,
+                     VehicleCrosshair, VehicleHealth, Notification, ThrowButton, PcHintText);
   // Each method is added once per process, however often the types are registered.
   static const bool methodsAdded = [] {
     auto& methods = platform::MethodRegistry::Instance();
     methods.Add("OnHit", &HandsViewmodel::OnHit);
     methods.Add("PlayTimedReloadSound", &HandsViewmodel::PlayTimedReloadSound);
     methods.Add("PlayShellSound", &HandsViewmodel::PlayShellSound);
+    UiButtons::RegisterHandlers();
     return true;
   }();
   (void)methodsAdded;
