@@ -192,7 +192,7 @@ std::vector<PlayerData> Networking::GetPlayers() const {
   return players;
 }
 
-NetworkPlayer* Networking::GetNetworkPlayer(std::uint64_t id) const {
+NetworkPlayer* Networking::GetNetworkPlayer(std::uint64_t id) {
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
   if (!manager || !manager->IsHost()) return nullptr;
   auto client = manager->ConnectedClients().find(id);

@@ -2,6 +2,7 @@
 // break sounds.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "combat/damagable.h"
 #include "core/networking.h"
@@ -157,9 +158,13 @@ std::vector<platform::Ref<platform::GameObject>> DestructionManager::PlateSphere
 }
 
 std::vector<platform::Ref<platform::GameObject>> DestructionManager::PlatesInReach(const DamageCall& call) {
+  // A set beside the list keeps this linear in the plates found: a blast reaches hundreds.
   std::vector<platform::Ref<platform::GameObject>> plates;
+  std::unordered_set<std::uint64_t> seen;
   for (platform::Vector3 point : call.Points()) {
-    for (const auto& plate : PlateSphereOverlap(point, call.damageRadius, call.onlyflamable)) AppendOnce(plates, plate);
+    for (const auto& plate : PlateSphereOverlap(point, call.damageRadius, call.onlyflamable)) {
+      if (seen.insert(plate->InstanceId()).second) plates.push_back(plate);
+    }
   }
   return plates;
 }
@@ -212,8 +217,9 @@ platform::Routine DestructionManager::IteratePlates(std::shared_ptr<DamageCall> 
 
 platform::Ref<platform::GameObject> DestructionManager::IterateQuadPlate(platform::GameObject& plate, DamageCall& call) {
   platform::Transform* root = FindStructureRoot(plate);
+  if (root) MarkPlateChanged(root->gameObject(), plate.transform());
   if (VoxelSizeAllowed(plate.transform().LossyScale(), call.voxelSize)) {
-    SplitPlate(plate);
+    SplitPlate(plate, root);
   } else {
     SpawnDebris(plate, root, call);
   }
@@ -221,7 +227,7 @@ platform::Ref<platform::GameObject> DestructionManager::IterateQuadPlate(platfor
   return root ? platform::Ref<platform::GameObject>(root->gameObject()) : nullptr;
 }
 
-void DestructionManager::SplitPlate(platform::GameObject& plate) {
+void DestructionManager::SplitPlate(platform::GameObject& plate, platform::Transform* root) {
   platform::Transform& t = plate.transform();
   const platform::Vector3 scale = PlateSplit::QuarterScale(t.LocalScale());
   const auto offsets = PlateSplit::QuarterOffsets(t.Forward(), t.Up(), scale.z);
@@ -232,6 +238,7 @@ void DestructionManager::SplitPlate(platform::GameObject& plate) {
     quarter.SetTag(kPlateTag);
     quarter.transform().SetPositionAndRotation(position + offsets[static_cast<std::size_t>(q)], rotation);
     quarter.transform().SetLocalScale(scale);
+    if (root) MarkPlateChanged(root->gameObject(), quarter.transform());
   }
 }
 

@@ -51,7 +51,12 @@ class DestructionManager : public platform::NetworkBehaviour {
   static bool IsStructureInitialized(const platform::GameObject* structure);
   // The registry's record of a root, or none.
   static structureData* FindStructure(const platform::GameObject& root);
+  // Rebuilds the combined mesh and collider: only the chunks marked since the last rebuild when
+  // there are marks and it is not the first time, else all of it.
   void OptimizeStructure(platform::GameObject& g, bool FirstTime);
+  // The damage code's mark: `plate` of the registered structure `root` is about to be removed, or
+  // was just created. Code that changes plates any other way rebuilds without marks.
+  static void MarkPlateChanged(const platform::GameObject& root, platform::Transform& plate);
   // The outermost ancestor tagged "QuadTreeParent"; the object itself is not considered.
   static platform::Transform* FindStructureRoot(const platform::GameObject& childObject);
   static float GetVoxelSize(platform::Vector3 lossyScale);
@@ -83,7 +88,7 @@ class DestructionManager : public platform::NetworkBehaviour {
   std::vector<platform::Ref<platform::GameObject>> PlatesInReach(const DamageCall& call);
   platform::Routine IteratePlates(std::shared_ptr<DamageCall> call);
   platform::Ref<platform::GameObject> IterateQuadPlate(platform::GameObject& plate, DamageCall& call);
-  void SplitPlate(platform::GameObject& plate);
+  void SplitPlate(platform::GameObject& plate, platform::Transform* root);
   void SpawnDebris(platform::GameObject& plate, platform::Transform* root, DamageCall& call);
   void DamageReceivedOnHost(NetRayHit hit);
   void DamageReceivedOnClient(NetRayHit hit);

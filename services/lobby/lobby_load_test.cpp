@@ -97,11 +97,13 @@ TEST_F(LobbyLoadTest, SlowAndIdleConnectionsFromOneAddressDoNotStarveOthers) {
 
 TEST_F(LobbyLoadTest, ConnectionsOverTheAddressCapAreRefusedAtOnce) {
   const int cap = static_cast<int>(LoopbackTestConfig().limits.maxConnectionsPerAddress);
-  Open(Holding::Stalled, cap);
-  HostileConnection over(server->HttpPort(), Holding::Stalled);
-  ASSERT_TRUE(over.Connected());
-  EXPECT_TRUE(over.ClosedWithin(milliseconds(500))) << "one connection more than the cap";
-  EXPECT_FALSE(hostile.front()->ClosedWithin(milliseconds(100))) << "those within the cap stay open";
+  // The service's threads accept in no fixed order, so whichever connection comes in last is the
+  // one refused: exactly one of cap + 1 is closed at once, and the rest stay open.
+  Open(Holding::Stalled, cap + 1);
+  std::this_thread::sleep_for(milliseconds(500));
+  int closed = 0;
+  for (auto& c : hostile) closed += c->ClosedWithin(milliseconds(10)) ? 1 : 0;
+  EXPECT_EQ(closed, 1) << "one connection more than the cap is refused, those within it stay open";
   HostileConnection elsewhere(server->HttpPort(), Holding::Stalled, kGoodAddress);
   EXPECT_FALSE(elsewhere.ClosedWithin(milliseconds(100))) << "another address is not refused";
 }
