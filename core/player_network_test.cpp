@@ -246,6 +246,11 @@ TEST_P(AvatarRoadTest, TheHostsHitOnAClientGoesToThatClientAlone) {
   HitOnHost(*ClientAvatarOnHost(), 30, "Head");
   EXPECT_FLOAT_EQ(client_->player->Health, 40);
   EXPECT_FLOAT_EQ(host_->player->Health, 100);
+  // The host's own avatar, spawned after the host's rig, hurts the host's player.
+  NetworkPlayer* hostAvatar = host_->In([&] { return PlayerController::GetLocalNetPlayer(); });
+  HitOnHost(*hostAvatar, 30);
+  EXPECT_FLOAT_EQ(host_->player->Health, 70);
+  EXPECT_FLOAT_EQ(client_->player->Health, 40);
 }
 
 TEST_P(AvatarRoadTest, AClientsDeathHidesItsBodyElsewhereAndItsRespawnShowsIt) {
