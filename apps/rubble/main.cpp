@@ -1,24 +1,29 @@
 // The game's entry point: reads the command line and runs the application loop.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "apps/rubble/game_types.h"
 #include "apps/rubble/single_player_start.h"
+#include "frontend/map_selection_screen.h"
+#include "modes/gamemode_manager.h"
 #include "platform/app/application.h"
 #include "platform/base/log.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
+#include "platform/object/world.h"
 
 namespace {
 
 void PrintUsage() {
   std::puts(
-      "usage: rubble [--headless] [--frames N] [--scene NAME] [--screenshot FILE]\n"
+      "usage: rubble [--headless] [--frames N] [--scene NAME] [--mode NAME] [--screenshot FILE]\n"
       "  --headless         run without a window\n"
       "  --frames N         stop after N frames\n"
       "  --scene NAME       open the scene NAME instead of the main menu\n"
+      "  --mode NAME        play in the mode NAME: Demolition, Siege, Building or Deathmatch\n"
       "  --screenshot FILE  write the last frame drawn to FILE as a PNG");
 }
 
@@ -31,9 +36,20 @@ bool ParseFrames(std::string_view text, int& out) {
   return true;
 }
 
+bool ParseMode(std::string_view text, GamemodeManager::Gamemode& out) {
+  const std::optional<GamemodeManager::Gamemode> mode = GamemodeManager::ParseGamemode(text);
+  if (mode) out = *mode;
+  return mode.has_value();
+}
+
 // A scene named on the command line is played as a single-player match; the menu starts none.
-void SetUpGame(platform::World& world, const platform::AppOptions& options) {
+void SetUpGame(platform::World& world, const platform::AppOptions& options, GamemodeManager::Gamemode mode) {
   RegisterGameTypes(platform::TypeRegistry::Instance());
+  {
+    platform::World::Scope scope(world);
+    GamemodeManager::CurrentGamemode = mode;
+    MapSelectionScreen::selectedMap.Get().MapName = options.scene;
+  }
   if (!options.scene.empty() && platform::Content::BuildIndexOf(options.scene) != 0) StartSinglePlayerSession(world);
 }
 
@@ -41,6 +57,7 @@ void SetUpGame(platform::World& world, const platform::AppOptions& options) {
 
 int main(int argc, char** argv) {
   platform::AppOptions options;
+  GamemodeManager::Gamemode mode = GamemodeManager::Gamemode::Demolition;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -50,6 +67,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--scene" && hasValue) {
       options.scene = argv[++i];
+    } else if (arg == "--mode" && hasValue && ParseMode(argv[i + 1], mode)) {
+      ++i;
     } else if (arg == "--screenshot" && hasValue) {
       options.screenshot = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
@@ -62,5 +81,5 @@ int main(int argc, char** argv) {
     }
   }
   platform::Log::Info("Rubble starting");
-  return platform::Application::Run(options, [&options](platform::World& world) { SetUpGame(world, options); });
+  return platform::Application::Run(options, [&options, mode](platform::World& world) { SetUpGame(world, options, mode); });
 }
