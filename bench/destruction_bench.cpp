@@ -100,7 +100,8 @@ struct Scene {
 };
 
 // What a bullet hole does to one plate: it goes and sixteen smaller pieces take its place, at the
-// end of the child list as the split puts them; the next toggle puts the plate back.
+// end of the child list as the split puts them; the next toggle puts the plate back. Each change is
+// marked as the damage code marks it, so the rebuild redoes only the chunks it touched.
 class Hole {
  public:
   Hole(platform::World& world, GameObject& root) : world_(world), root_(root) {}
@@ -108,6 +109,7 @@ class Hole {
     if (pieces_.empty()) {
       platform::Transform* plate = root_.transform().GetChild(0);
       at_ = plate->LocalPosition();
+      DestructionManager::MarkPlateChanged(root_, *plate);
       world_.DestroyImmediate(plate->gameObject());
       for (int i = 0; i < 16; ++i) {
         pieces_.push_back(&Add(at_ + Vector3(0, 0.25f * static_cast<float>(i / 4) - 0.375f,
@@ -115,7 +117,10 @@ class Hole {
                                {0.2f, 0.25f, 0.25f}));
       }
     } else {
-      for (GameObject* piece : pieces_) world_.DestroyImmediate(*piece);
+      for (GameObject* piece : pieces_) {
+        DestructionManager::MarkPlateChanged(root_, piece->transform());
+        world_.DestroyImmediate(*piece);
+      }
       pieces_.clear();
       Add(at_, {0.2f, 1, 1});
     }
@@ -127,6 +132,7 @@ class Hole {
     piece.SetTag("QuadTreePlate");
     piece.transform().SetLocalPosition(at);
     piece.transform().SetLocalScale(scale);
+    DestructionManager::MarkPlateChanged(root_, piece.transform());
     return piece;
   }
 
@@ -136,6 +142,20 @@ class Hole {
   Vector3 at_{0};
 };
 
+// Whether a rebuild of the marked chunks gives what a rebuild of everything gives.
+bool PartialMatchesWhole(Scene& scene, GameObject& wall, Hole& hole) {
+  hole.Toggle();
+  scene.Rebuild(wall);
+  const platform::Mesh& mesh = DestructionManager::FindStructure(wall)->meshFilter->mesh();
+  const std::vector<Vector3> vertices = mesh.Vertices();
+  const std::vector<std::uint32_t> indices = mesh.Triangles(0);
+  scene.Rebuild(wall);  // no marks: every chunk
+  const bool same = mesh.Vertices() == vertices && mesh.Triangles(0) == indices;
+  hole.Toggle();
+  scene.Rebuild(wall);
+  return same;
+}
+
 // range(0) plates; range(1) 0 registers the structure from nothing, 1 rebuilds it after a local change.
 void BM_StructureRebuild(benchmark::State& state) {
   const int plates = static_cast<int>(state.range(0));
@@ -143,6 +163,10 @@ void BM_StructureRebuild(benchmark::State& state) {
   Scene scene;
   GameObject& wall = scene.Wall(plates);
   Hole hole(*scene.world, wall);
+  if (local && !PartialMatchesWhole(scene, wall, hole)) {
+    state.SkipWithError("the partial rebuild differs from a rebuild of everything");
+    return;
+  }
   for (auto _ : state) {
     if (local) {
       state.PauseTiming();

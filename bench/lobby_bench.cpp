@@ -1,18 +1,23 @@
-// Lobby service costs on loopback: a lobby query with 1,000 live lobbies through the HTTP API, and
-// the relay's packet rate and added latency against direct ENet.
+// Lobby service costs on loopback: a lobby query with 1,000 live lobbies through the HTTP API, alone,
+// beside slow connections from another address and from 64 clients at once; and the relay's packet
+// rate and added latency against direct ENet.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <enet/enet.h>
 #include <functional>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/base64.h"
 #include "platform/base/log.h"
 #include "platform/net/relay_frames.h"
+#include "services/lobby/hostile_connections.h"
 #include "services/lobby/lobby_server.h"
 #include "services/lobby/manual_clock.h"
 #include "services/lobby/test_api.h"
@@ -27,10 +32,13 @@ constexpr int kLiveLobbies = 1000;
 constexpr int kRoundTrips = 500;
 constexpr int kBurstPackets = 2000;
 constexpr std::size_t kPacketBytes = 64;
+constexpr int kConcurrentClients = 64;
+constexpr int kQueriesPerClient = 50;
 
 LobbyServerConfig BenchConfig() {
   LobbyServerConfig config = LoopbackTestConfig();  // the manual clock never refills buckets
   config.limits.maxLobbiesPerPlayer = kLiveLobbies;
+  config.limits.maxLobbiesPerAddress = kLiveLobbies;
   return config;
 }
 
@@ -41,19 +49,38 @@ json Post(httplib::Client& client, const std::string& path, const std::string& t
   return result ? json::parse(result->body, nullptr, false) : json();
 }
 
-void BM_LobbyQuery(benchmark::State& state) {
-  platform::Log::SetEcho(false);
-  ManualClock clock;
-  LobbyServer server(BenchConfig(), clock);
-  if (!server.Start()) return state.SkipWithError("the service did not start");
+void AddLobbies(LobbyServer& server) {
   CreateLobbyRequest request;
   request.maxPlayers = 8;
   request.data = {{"owner", {"Host", Visibility::Public}}, {"map", {"Castle", Visibility::Public}},
                   {"gamemode", {"Siege", Visibility::Public}}, {"code", {"K7PQ2M", Visibility::Member}}};
   for (int i = 0; i < kLiveLobbies; ++i) {
     request.name = "Lobby " + std::to_string(i);
-    server.Service().CreateLobby("host" + std::to_string(i % 50), request);
+    server.Service().CreateLobby("host" + std::to_string(i % 50), "127.0.0.1", request);
   }
+}
+
+// A keep-alive client of the service with its own sign-in.
+struct QueryClient {
+  explicit QueryClient(int port) : client("127.0.0.1", port) {
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    token = Post(client, "/v1/auth/anonymous", "", json::object()).value("token", "");
+  }
+  std::size_t Query() {
+    json answer = Post(client, "/v1/lobbies/query", token, json::object());
+    return answer.is_object() ? answer["results"].size() : 0;
+  }
+  httplib::Client client;
+  std::string token;
+};
+
+void BM_LobbyQuery(benchmark::State& state) {
+  platform::Log::SetEcho(false);
+  ManualClock clock;
+  LobbyServer server(BenchConfig(), clock);
+  if (!server.Start()) return state.SkipWithError("the service did not start");
+  AddLobbies(server);
   httplib::Client client("127.0.0.1", server.HttpPort());
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);
@@ -70,6 +97,77 @@ void BM_LobbyQuery(benchmark::State& state) {
   platform::Log::SetEcho(true);
 }
 BENCHMARK(BM_LobbyQuery)->Unit(benchmark::kMicrosecond);
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * static_cast<double>(values.size())))];
+}
+
+// A well-behaved client's query while the hostile address holds `range(0)` connections that send a
+// header byte every 100 ms (the service keeps as many as its per-address cap and refuses the rest).
+void BM_LobbyUnderSlowClients(benchmark::State& state) {
+  platform::Log::SetEcho(false);
+  ManualClock clock;
+  LobbyServer server(BenchConfig(), clock);
+  if (!server.Start()) return state.SkipWithError("the service did not start");
+  AddLobbies(server);
+  auto slow = OpenHostile(server.HttpPort(), Holding::SlowHeader, static_cast<int>(state.range(0)));
+  std::atomic<bool> stop{false};
+  std::thread trickler([&] {
+    for (int round = 0; round < 6000 && !stop; ++round) {
+      for (auto& c : slow) c->Trickle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  QueryClient client(server.HttpPort());
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(client.Query());
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  stop = true;
+  trickler.join();
+  state.counters["slow_connections"] = static_cast<double>(state.range(0));
+  state.counters["p50_us"] = Percentile(micros, 0.5);
+  state.counters["p99_us"] = Percentile(micros, 0.99);
+  server.Stop();
+  platform::Log::SetEcho(true);
+}
+BENCHMARK(BM_LobbyUnderSlowClients)->Arg(0)->Arg(200)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+// Queries a second from 64 keep-alive clients at once, each on its own thread, over 1,000 lobbies.
+void BM_LobbyThroughput(benchmark::State& state) {
+  platform::Log::SetEcho(false);
+  ManualClock clock;
+  LobbyServerConfig config = BenchConfig();
+  config.limits.maxConnectionsPerAddress = 2 * kConcurrentClients;  // all the clients share one address
+  LobbyServer server(config, clock);
+  if (!server.Start()) return state.SkipWithError("the service did not start");
+  AddLobbies(server);
+  std::vector<std::unique_ptr<QueryClient>> clients;
+  for (int i = 0; i < kConcurrentClients; ++i) clients.push_back(std::make_unique<QueryClient>(server.HttpPort()));
+  std::atomic<int> answered{0};
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (auto& client : clients) {
+      threads.emplace_back([&answered, &client] {
+        for (int q = 0; q < kQueriesPerClient; ++q) answered += client->Query() > 0;
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["clients"] = kConcurrentClients;
+  state.counters["answered"] = answered.load();
+  state.counters["queries_per_second"] = answered.load() / std::max(seconds, 1e-9);
+  server.Stop();
+  platform::Log::SetEcho(true);
+}
+BENCHMARK(BM_LobbyThroughput)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One end of an ENet link, kept serviced while it waits.
 struct End {

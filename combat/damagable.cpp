@@ -52,7 +52,7 @@ void Damagable::NetDamageReceived(float radius, float force, std::optional<std::
   platform::Ref<NetworkPlayer> attacker;
   if (IsSpawned()) {
     // The sender's own player is credited, never anyone the request could name.
-    if (Networking* session = Networking::instance.Get().Get()) attacker = session->GetNetworkPlayer(params.SenderClientId);
+    attacker = Networking::GetNetworkPlayer(params.SenderClientId);
     DamagedBy = attacker;
   } else {
     platform::Log::Error("object is not spawned", Name());

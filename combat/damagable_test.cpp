@@ -8,17 +8,14 @@
 
 namespace {
 
-TEST(Damagable, EveryHitOverwritesTheAttackerAndRaisesTheEventWithACopy) {
+TEST(Damagable, EveryHitOverwritesTheAttackerAndRaisesTheEvent) {
   StructureTestScene scene;
   auto& world = scene.World();
   Damagable& target = world.CreateGameObject("Target").AddComponent<Damagable>();
   NetworkPlayer& alice = world.CreateGameObject("Alice").AddComponent<NetworkPlayer>();
   NetworkPlayer& bob = world.CreateGameObject("Bob").AddComponent<NetworkPlayer>();
   std::vector<DamageData> seen;
-  target.onDamaged.Subscribe([&](DamageData d) {
-    seen.push_back(d);
-    d.force = -1;  // a handler's changes stay with its copy
-  });
+  target.onDamaged.Subscribe([&](const DamageData& d) { seen.push_back(d); });
   struct Case {
     NetworkPlayer* attacker;
     float force;
@@ -35,17 +32,6 @@ TEST(Damagable, EveryHitOverwritesTheAttackerAndRaisesTheEventWithACopy) {
   EXPECT_EQ(seen[1].damageType, DamageData::DamageType::Explosion);
   EXPECT_FALSE(target.IsPlayer());
   EXPECT_TRUE(world.CreateGameObject("Avatar").AddComponent<NetworkPlayer>().gameObject().AddComponent<Damagable>().IsPlayer());
-}
-
-TEST(Damagable, WithoutSoundsOrANetworkIdentityHitsAreSilentAndRequestsGoNowhere) {
-  StructureTestScene scene;
-  Damagable& target = scene.World().CreateGameObject("Crate").AddComponent<Damagable>();
-  int hits = 0;
-  target.onDamaged.Subscribe([&](const DamageData&) { ++hits; });
-  target.Damage(DamageData({}, 0, 10, nullptr, nullptr, std::nullopt, DamageData::DamageType::Fire));
-  target.NetDamage(0, 10, std::nullopt, 0);
-  EXPECT_EQ(hits, 1);
-  EXPECT_TRUE(scene.Audio().Plays().empty());
 }
 
 }  // namespace

@@ -185,6 +185,26 @@ TEST_F(RigTest, OneHammerPressAsksForOneBlockWhenTheGhostShowsAndUsesAreLeft) {
   }
 }
 
+TEST_F(RigTest, AShotFlashesAtTheMuzzleAndOnlySingleBulletsTraceAndEject) {
+  struct Case {
+    const char* weapon;
+    bool traced;
+  };
+  for (const Case& c : {Case{"M1911", true}, Case{"Shotgun", false}}) {
+    WeaponController& rig = scene_.Rig();
+    for (platform::ParticleSystem* effect : {rig.MuzzleFlash.Get(), rig.Tracer.Get(), rig.Ejection.Get()}) {
+      effect->Stop(true, true);
+    }
+    InventoryItem& held = scene_.Select(c.weapon);
+    FrameIn(std::string(c.weapon) + "Take", 3);
+    scene_.Rig().Shooting = false;
+    EXPECT_TRUE(rig.MuzzleFlash->IsPlaying()) << c.weapon;
+    EXPECT_EQ(rig.Tracer->IsPlaying(), c.traced) << c.weapon;
+    EXPECT_EQ(rig.Ejection->IsPlaying(), c.traced) << c.weapon;
+    EXPECT_LT(glm::distance(rig.MuzzleFlash->transform().Position(), held.WeaponData->Muzzle->Position()), 0.05f);
+  }
+}
+
 TEST_F(RigTest, AThrowSpawnsItsProjectileLaterWhereTheCameraThenIs) {
   InventoryItem& grenade = scene_.Select("Grenade");
   scene_.Ready();

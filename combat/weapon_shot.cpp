@@ -180,8 +180,7 @@ void WeaponController::SpawnProjectile(const platform::TemplateRef& projectile, 
   }
   if (auto* thrown = copy->GetComponent<Throwable>()) thrown->owner = ignorePlayer;
   if (auto* rocket = copy->GetComponent<Rocket>()) rocket->owner = ignorePlayer;
-  Networking* session = Networking::instance.Get().Get();
-  NetworkPlayer* avatar = session ? session->GetNetworkPlayer(ignorePlayer) : nullptr;
+  NetworkPlayer* avatar = Networking::GetNetworkPlayer(ignorePlayer);
   auto* own = copy->GetComponent<platform::Collider>();
   auto* theirs = avatar ? avatar->GetComponent<platform::Collider>() : nullptr;
   if (own && theirs) GetWorld().GetSystem<platform::PhysicsWorld>().IgnoreCollision(*own, *theirs);
@@ -199,8 +198,7 @@ void WeaponController::SpawnProjectileReceived(std::int32_t weaponId, Vector3 po
     platform::Log::Warning("A projectile request with a non-finite point or direction is refused", Name());
     return;
   }
-  Networking* session = Networking::instance.Get().Get();
-  NetworkPlayer* avatar = session ? session->GetNetworkPlayer(params.SenderClientId) : nullptr;
+  NetworkPlayer* avatar = Networking::GetNetworkPlayer(params.SenderClientId);
   if (!avatar || glm::distance(avatar->transform().Position(), point) > kRemotePointReach) {
     platform::Log::Warning("A projectile request away from its sender is refused", Name());
     return;

@@ -32,7 +32,7 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
   registry.Enum<AxisOptions>({"Both", "Horizontal", "Vertical"});
   RUBBLE_COMPONENT(registry, Joystick, handleRange, deadZone, axisOptions, snapX, snapY, background, handle);
   registry.Component<FixedJoystick>("FixedJoystick").Base<Joystick>();
-  RUBBLE_COMPONENT(registry, FixedTouchField, DebugText);
+  RUBBLE_COMPONENT(registry, FixedTouchField, debugPointer, DebugText);
   RUBBLE_COMPONENT(registry, TouchFieldPasstrough, touchfield);
   RUBBLE_COMPONENT(registry, PlayerController, WalkingSpeed, RunningSpeed, JumpForce, PlayerCollider, HandParent,
                    DeathCam, FootstepInterval, GrassSteps, FloorSteps, HeadShotSound, Flaslight);

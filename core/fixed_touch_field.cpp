@@ -16,8 +16,10 @@ void FixedTouchField::OnPointerDown(const platform::PointerEventData& eventData)
   PointerOld = eventData.position;
 }
 
-void FixedTouchField::OnPointerUp(const platform::PointerEventData& eventData) {
-  if (FingerIdOf(eventData) != PointerId) return;
+void FixedTouchField::OnPointerUp(const platform::PointerEventData& eventData) { ReleaseFinger(FingerIdOf(eventData)); }
+
+void FixedTouchField::ReleaseFinger(int fingerId) {
+  if (fingerId != PointerId) return;
   Pressed = false;
   PointerId = -1;
 }

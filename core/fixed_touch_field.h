@@ -9,6 +9,7 @@
 #include "platform/object/behaviour.h"
 #include "platform/object/peer_local.h"
 #include "platform/object/ref.h"
+#include "platform/object/transform.h"
 #include "platform/ui/pointer_handlers.h"
 #include "platform/ui/text.h"
 
@@ -25,10 +26,14 @@ class FixedTouchField : public platform::Behaviour,
   // Copies of the two fingers' ids, refreshed every frame, for looking at in a running scene.
   int jstickPointer = 0;
   int cameraPointer = 0;
+  // Authored markers for looking at fingers in a running scene; nothing reads them.
+  std::vector<platform::Ref<platform::Transform>> debugPointer;
   platform::Ref<platform::Text> DebugText;
 
   void OnPointerDown(const platform::PointerEventData& eventData) override;
   void OnPointerUp(const platform::PointerEventData& eventData) override;
+  // Lets go of the pad when `fingerId` holds it; other fingers' releases are ignored.
+  void ReleaseFinger(int fingerId);
   void Update() override;
 
  private:

@@ -77,6 +77,13 @@ void Joystick::HandleInput(float magnitude, platform::Vector2 normalised, platfo
   }
 }
 
+platform::Vector2 Joystick::ScreenPointToAnchoredPosition(platform::Vector2 screenPosition) const {
+  if (!baseRect || !background) return {0, 0};
+  const platform::Rect rect = baseRect->LocalRect();
+  // From the rectangle's lower-left corner, less the background's anchor point inside it.
+  return baseRect->ScreenToLocal(screenPosition) - rect.Min() - background->anchorMax * rect.Size();
+}
+
 void Joystick::OnPointerUp(const platform::PointerEventData&) {
   JoystickPointerId = -1;
   input = {0, 0};

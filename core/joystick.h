@@ -46,6 +46,9 @@ class Joystick : public platform::Behaviour,
  protected:
   // Shapes `input` from its length and direction; derived sticks may use the base's radius too.
   virtual void HandleInput(float magnitude, platform::Vector2 normalised, platform::Vector2 radius);
+  // The anchored position that puts the background's pivot on a screen point, for sticks whose base
+  // moves to where the finger lands; (0, 0) without a rectangle or a background.
+  platform::Vector2 ScreenPointToAnchoredPosition(platform::Vector2 screenPosition) const;
 
  private:
   float SnapFloat(float value, AxisOptions snapAxis) const;

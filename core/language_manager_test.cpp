@@ -60,4 +60,27 @@ TEST(LocalizedText, FollowsLanguageChangesAndSurvivesDestroyedTexts) {
   EXPECT_EQ(LocalizedText::localizedTexts.Get().size(), 2u);
 }
 
+TEST(LocalizedText, ShownAgainItTakesUpATextSetOrAddedWhileItWasAway) {
+  platform::World world;
+  LanguageManager::ChangeLanguage(1);
+  // Filled in by its screen after it was created empty.
+  platform::GameObject& late = world.CreateGameObject("late");
+  platform::Text& lateText = late.AddComponent<platform::Text>();
+  late.AddComponent<LocalizedText>();
+  lateText.text = "Back";
+  // Given its text component only after it was created.
+  platform::GameObject& bare = world.CreateGameObject("bare");
+  LocalizedText& bareLocalized = bare.AddComponent<LocalizedText>();
+  bare.AddComponent<platform::Text>().text = "Settings";
+  for (platform::GameObject* object : {&late, &bare}) {
+    object->SetActive(false);
+    object->SetActive(true);
+  }
+  EXPECT_EQ(lateText.text, "Назад");
+  EXPECT_EQ(bare.GetComponent<platform::Text>()->text, "Настройки");
+  EXPECT_EQ(bareLocalized.text.Get(), bare.GetComponent<platform::Text>());
+  LanguageManager::ChangeLanguage(0);
+  EXPECT_EQ(lateText.text, "Back");
+}
+
 }  // namespace

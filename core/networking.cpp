@@ -19,17 +19,6 @@
 
 namespace {
 
-// The joining side sends its player name as UTF-16LE; a stray last byte is dropped and unpaired
-// surrogates are replaced.
-std::string DecodeName(const std::vector<std::uint8_t>& payload) {
-  std::u16string utf16;
-  utf16.reserve(payload.size() / 2);
-  for (std::size_t i = 0; i + 1 < payload.size(); i += 2) {
-    utf16.push_back(static_cast<char16_t>(payload[i] | (payload[i + 1] << 8)));
-  }
-  return platform::text::Utf16ToUtf8(utf16);
-}
-
 platform::NetworkManager* SessionManager() {
   if (platform::NetworkManager* online = MainMenu::networkManager.Get().Get()) return online;
   return platform::NetworkManager::Singleton();
@@ -100,7 +89,9 @@ void Networking::Unhook() {
 
 void Networking::Approval(const platform::ConnectionApprovalRequest& request,
                           platform::ConnectionApprovalResponse& response) {
-  const std::string name = DecodeName(request.Payload);
+  // The joining side sends its player name as UTF-16LE; a stray last byte is dropped and unpaired
+  // surrogates are replaced.
+  const std::string name = platform::text::Utf16LeToUtf8(request.Payload);
   platform::Log::Info("new connection");
   if (ServerLobbyUi::GameStarted.Get()) {
     response.Approved = false;
@@ -153,10 +144,16 @@ void Networking::KickPlayer(std::uint64_t id) {
   Networking* session = instance.Get().Get();
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
   if (!session || !manager || !manager->IsHost()) return;
-  auto client = manager->ConnectedClients().find(id);
-  if (client != manager->ConnectedClients().end() && client->second.PlayerObject) {
-    client->second.PlayerObject->Despawn(true);
+  if (id == serverId()) {
+    platform::Log::Warning("The host cannot kick itself");
+    return;
   }
+  auto client = manager->ConnectedClients().find(id);
+  if (client == manager->ConnectedClients().end()) {
+    platform::Log::Warning("No connected player " + std::to_string(id) + " to kick");
+    return;
+  }
+  if (client->second.PlayerObject) client->second.PlayerObject->Despawn(true);
   // A client disconnected on purpose is not reported to the host's own disconnect handler.
   manager->DisconnectClient(id);
   Chat::SendServerChatMessage(session->GetPlayer(id).GetName() + " was kicked");
@@ -199,7 +196,7 @@ std::vector<PlayerData> Networking::GetPlayers() const {
   return players;
 }
 
-NetworkPlayer* Networking::GetNetworkPlayer(std::uint64_t id) const {
+NetworkPlayer* Networking::GetNetworkPlayer(std::uint64_t id) {
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
   if (!manager || !manager->IsHost()) return nullptr;
   auto client = manager->ConnectedClients().find(id);

@@ -45,7 +45,7 @@ class Networking : public platform::NetworkBehaviour {
   PlayerData GetPlayer(std::uint64_t id) const;
   std::optional<PlayerData> GetPlayer(std::string_view name) const;
   std::vector<PlayerData> GetPlayers() const;
-  NetworkPlayer* GetNetworkPlayer(std::uint64_t id) const;
+  static NetworkPlayer* GetNetworkPlayer(std::uint64_t id);
   void UpdatePlayerData(const PlayerData& record);
   void RemovePlayer(std::uint64_t id);
 

@@ -8,6 +8,7 @@
 #include "core/chat.h"
 #include "core/core_types.h"
 #include "core/network_player.h"
+#include "core/network_transform_addition.h"
 #include "frontend/frontend_types.h"
 #include "frontend/main_menu.h"
 #include "frontend/server_lobby_ui.h"
@@ -18,6 +19,7 @@
 #include "platform/input/scripted_input.h"
 #include "platform/net/peer_test_harness.h"
 #include "platform/net/net_components.h"
+#include "platform/net/network_transform.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
@@ -155,6 +157,21 @@ TEST_P(NetworkingTest, LeavingAndKickingWriteExactlyTheirLines) {
   EXPECT_EQ(HostLines("Bob was kicked"), 1);
   EXPECT_EQ(HostLines("Bob Left"), 0);
   EXPECT_EQ(host_->Names(), (std::vector<std::string>{"Host#0"}));
+  // The host's own id and an id nobody holds: a warning, and the host keeps its avatar and record.
+  {
+    World::Scope scope(*host_->world);
+    Networking::KickPlayer(0);
+    Networking::KickPlayer(7);
+  }
+  Settle();
+  EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "The host cannot kick itself"), 1);
+  EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "No connected player 7 to kick"), 1);
+  EXPECT_EQ(HostLines("was kicked"), 1);
+  EXPECT_EQ(host_->Names(), (std::vector<std::string>{"Host#0"}));
+  {
+    World::Scope hostScope(*host_->world);
+    EXPECT_EQ(NetworkPlayer::players.Get().size(), 1u);
+  }
   World::Scope scope(*bob.world);
   EXPECT_TRUE(Networking::RunningSingleplayer.Get());
   EXPECT_FALSE(bob.manager->IsListening());
@@ -220,7 +237,10 @@ TEST_P(NetworkingTest, SpawnRequestsAreRefusedOutsideTheSandboxAndOutsideTheTabl
   ASSERT_TRUE(PumpUntil([&] { return alice.Session() && alice.Session()->PlayersN.Count() == 2; }));
   {
     World::Scope scope(*host_->world);
-    host_->world->CreateGameObject("SpawnMenu").AddComponent<SpawnMenu>().itemsData.Items.resize(1);
+    auto& items = host_->world->CreateGameObject("SpawnMenu").AddComponent<SpawnMenu>().itemsData.Items;
+    items.resize(2);
+    items[0].Name = "Crate";
+    items[1].Name = "Rifle";
     GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Siege;
   }
   auto request = [&](std::int32_t index) {
@@ -233,11 +253,13 @@ TEST_P(NetworkingTest, SpawnRequestsAreRefusedOutsideTheSandboxAndOutsideTheTabl
     World::Scope scope(*host_->world);
     GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Demolition;
   }
-  request(5);
+  request(2);
   request(-1);
-  request(0);
+  request(1);
   Settle();
   EXPECT_EQ(log_.Count("Refused a spawn request"), 1);
+  EXPECT_EQ(HostLines("Spawn request for "), 1) << "only the request inside the table reaches the spawn menu";
+  EXPECT_EQ(HostLines("Spawn request for Rifle from client 1"), 1);
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
 }
 
@@ -276,6 +298,29 @@ TEST(NetworkingSingleplayer, HooksNothingAndKeepsNoRecords) {
   EXPECT_EQ(session.GetPlayer(std::uint64_t{0}).GetName(), "");
   EXPECT_FALSE(manager.ConnectionApprovalCallback);
   EXPECT_EQ(log.Count("Joined"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetworkTransformAddition, ShowsAFreshObjectWhereItIsThenSmoothsItsPoseAfterATenthOfASecond) {
+  platform::World world("transform-addition");
+  World::Scope scope(world);
+  platform::GameObject& object = world.CreateGameObject("Crate");
+  object.SetActive(false);
+  auto& transform = object.AddComponent<platform::NetworkTransform>();
+  auto& addition = object.AddComponent<NetworkTransformAddition>();
+  object.SetActive(true);
+  EXPECT_EQ(addition.no.Get(), &transform);
+  EXPECT_FALSE(transform.Interpolate);
+  world.Step(0.05f);
+  EXPECT_FALSE(transform.Interpolate);
+  world.Step(0.06f);
+  EXPECT_TRUE(transform.Interpolate);
+  // Without a network transform it has nothing to do.
+  platform::GameObject& bare = world.CreateGameObject("Bare");
+  EXPECT_FALSE(bare.AddComponent<NetworkTransformAddition>().no);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The stick, the look pad and the button relay, driven by fingers through the input and UI path.
 #include <gtest/gtest.h>
 
+#include "core/core_types.h"
 #include "core/finger_id.h"
 #include "core/fixed_joystick.h"
 #include "core/fixed_touch_field.h"
@@ -8,6 +9,7 @@
 #include "platform/base/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/input/ui_input_bridge.h"
+#include "platform/object/type_registry.h"
 #include "platform/object/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_scaler.h"
@@ -303,6 +305,96 @@ TEST(TouchControls, AReleasedButtonLeavesAPadHeldLaterByTheSameFingerIdAlone) {
   scene.button->SetActive(false);
   EXPECT_TRUE(scene.pad->Pressed);
   EXPECT_EQ(FixedTouchField::PointerId.Get(), 2);
+}
+
+TEST(TouchControls, AHiddenRelayButtonReleasesThePadFromTheFingerThatPressedIt) {
+  {
+    SCOPED_TRACE("the mouse, which emulates one finger");
+    TouchScene scene;
+    scene.Frame();
+    scene.script.MoveMouse(TouchScene::kOnButton);
+    scene.script.PressMouse();
+    scene.Frame();
+    ASSERT_EQ(FixedTouchField::PointerId.Get(), platform::InputSystem::kEmulatedFingerId);
+    scene.script.MoveMouse(TouchScene::kOnButton + Vector2(-40, 10));
+    scene.Frame();
+    EXPECT_EQ(FixedTouchField::TouchDist.Get(), Vector2(-40, 10));
+    scene.button->SetActive(false);
+    EXPECT_FALSE(scene.pad->Pressed);
+    EXPECT_EQ(FixedTouchField::PointerId.Get(), -1);
+    scene.script.ReleaseMouse();
+    scene.Frame();
+    // The next drag on the stick moves the player and turns nothing.
+    scene.script.MoveMouse(TouchScene::kStickCentre);
+    scene.script.PressMouse();
+    scene.script.MoveMouse(TouchScene::AtStick({0.5f, 0}), 1);
+    scene.Frame(2);
+    EXPECT_NEAR(scene.stick->Horizontal(), 0.5f, 1e-5f);
+    EXPECT_EQ(FixedTouchField::TouchDist.Get(), Vector2(0, 0));
+    EXPECT_FALSE(scene.pad->Pressed);
+  }
+  {
+    SCOPED_TRACE("two fingers, the stick's sliding onto the button's press position");
+    TouchScene scene;
+    scene.Frame();
+    scene.script.TouchDown(3, TouchScene::kOnButton);
+    scene.script.TouchDown(5, TouchScene::kStickCentre);
+    scene.Frame();
+    ASSERT_EQ(FixedTouchField::PointerId.Get(), 3);
+    scene.script.TouchMove(3, TouchScene::kOnButton + Vector2(-150, 0));
+    scene.script.TouchMove(5, TouchScene::kOnButton);
+    scene.Frame();
+    scene.button->SetActive(false);
+    EXPECT_FALSE(scene.pad->Pressed);
+    EXPECT_EQ(FixedTouchField::PointerId.Get(), -1);
+    EXPECT_EQ(Joystick::JoystickPointerId.Get(), 5);
+    scene.script.TouchMove(3, TouchScene::kOnButton + Vector2(-170, 0));
+    scene.Frame();
+    EXPECT_EQ(FixedTouchField::TouchDist.Get(), Vector2(0, 0));
+  }
+}
+
+// A stick whose base follows the finger, as derived sticks do.
+struct FloatingStick : Joystick {
+  using Joystick::ScreenPointToAnchoredPosition;
+};
+
+TEST(TouchControls, ScreenPointToAnchoredPositionPutsTheBackgroundOnThePoint) {
+  struct Case {
+    Vector2 basePivot;
+    Vector2 backgroundAnchor;
+  } cases[] = {{{0, 0}, {0.5f, 0.5f}}, {{0.5f, 0.5f}, {0.5f, 0.5f}}, {{1, 0}, {0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.basePivot.x + 10 * c.backgroundAnchor.x);
+    TouchScene scene;
+    platform::GameObject& object = scene.Widget("Floating", {200, 100}, {200, 120}, scene.canvasObject);
+    object.GetComponent<platform::RectTransform>()->pivot = c.basePivot;
+    FloatingStick& stick = object.AddComponent<FloatingStick>();
+    platform::GameObject& base = scene.Widget("Base", {0, 0}, {80, 80}, object);
+    auto& background = *base.GetComponent<platform::RectTransform>();
+    background.anchorMin = background.anchorMax = c.backgroundAnchor;
+    stick.background = &background;
+    stick.handle = scene.Widget("Knob", {0, 0}, {20, 20}, base).GetComponent<platform::RectTransform>();
+    scene.Frame();
+    for (const Vector2 point : {Vector2(500, 300), Vector2(410, 260)}) {
+      background.anchoredPosition = stick.ScreenPointToAnchoredPosition(point);
+      const Vector2 at = background.LocalToScreen({0, 0});
+      EXPECT_NEAR(at.x, point.x, 1e-3f);
+      EXPECT_NEAR(at.y, point.y, 1e-3f);
+    }
+  }
+}
+
+TEST(TouchControls, TheLookPadsDebugMarkersAreAuthoredAndCopied) {
+  RegisterCoreTypes(platform::TypeRegistry::Instance());
+  TouchScene scene;
+  platform::GameObject& marker = scene.Widget("Marker", {0, 0}, {10, 10}, scene.pad->gameObject());
+  scene.pad->debugPointer = {marker.transform()};
+  platform::GameObject& copy =
+      platform::TypeRegistry::Instance().Clone(scene.world, scene.pad->gameObject(), &scene.canvasObject.transform());
+  const auto& markers = copy.GetComponent<FixedTouchField>()->debugPointer;
+  ASSERT_EQ(markers.size(), 1u);
+  EXPECT_EQ(markers[0].Get(), copy.transform().Find("Marker"));
 }
 
 TEST(TouchControls, MisplacedControlsLogAndCarryOn) {

@@ -1,5 +1,6 @@
 #include "core/touch_field_passtrough.h"
 
+#include "core/finger_id.h"
 #include "platform/base/log.h"
 #include "platform/object/game_object.h"
 
@@ -13,6 +14,7 @@ bool TouchFieldPasstrough::HasTouchField() const {
 void TouchFieldPasstrough::OnPointerDown(const platform::PointerEventData& eventData) {
   if (HasTouchField()) touchfield->OnPointerDown(eventData);
   cache = eventData;
+  cacheFingerId = FingerIdOf(eventData);
 }
 
 void TouchFieldPasstrough::OnPointerUp(const platform::PointerEventData& eventData) {
@@ -23,6 +25,6 @@ void TouchFieldPasstrough::OnPointerUp(const platform::PointerEventData& eventDa
 }
 
 void TouchFieldPasstrough::OnDisable() {
-  if (cache && touchfield) touchfield->OnPointerUp(*cache);
+  if (cache && touchfield) touchfield->ReleaseFinger(cacheFingerId);
   cache.reset();
 }

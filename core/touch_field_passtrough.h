@@ -15,6 +15,9 @@ class TouchFieldPasstrough : public platform::Behaviour,
   platform::Ref<FixedTouchField> touchfield;
   // The press this button passed on and that is still held.
   std::optional<platform::PointerEventData> cache;
+  // The finger of that press, taken when it landed: by the time the button hides, the finger has
+  // moved off the press position and the mouse has no finger of its own to look up.
+  int cacheFingerId = -1;
 
   void OnPointerDown(const platform::PointerEventData& eventData) override;
   void OnPointerUp(const platform::PointerEventData& eventData) override;

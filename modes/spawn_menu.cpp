@@ -1,6 +1,13 @@
 #include "modes/spawn_menu.h"
 
-void SpawnMenu::SpawnItem(const SpawnMenuItem&, std::optional<platform::Vector3>, std::uint64_t) {}
+#include <string>
+
+#include "platform/base/log.h"
+
+void SpawnMenu::SpawnItem(const SpawnMenuItem& item, std::optional<platform::Vector3>, std::uint64_t clnt) {
+  platform::Log::Info("Spawn request for " + item.Name + " from client " + std::to_string(clnt) +
+                      " is not placed yet");
+}
 
 void SpawnMenu::Awake() { instance = this; }
 

@@ -2,6 +2,7 @@
 // break sounds.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "combat/damagable.h"
 #include "core/networking.h"
@@ -33,6 +34,19 @@ bool AllFinite(const std::vector<platform::Vector3>& points) {
   });
 }
 
+// The busy flag, held for as long as the plate iteration's routine lives: set when the routine
+// starts, cleared at its end or when it is stopped with its object, however the iteration ends.
+class BusyHold {
+ public:
+  explicit BusyHold(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyHold() { flag_ = false; }
+  BusyHold(const BusyHold&) = delete;
+  BusyHold& operator=(const BusyHold&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 void PlaceDebris(platform::GameObject& debris, platform::Vector3 at, float voxelSize, const platform::MaterialPtr& mat) {
   debris.transform().SetPositionAndRotation(at, platform::Identity());
   debris.transform().SetLocalScale(platform::Vector3(10 * voxelSize));
@@ -48,6 +62,12 @@ void DestructionManager::DoDamage(const platform::RaycastHit& info, float voxelS
                                   std::optional<std::vector<platform::RaycastHit>> infos, bool onlyflamable,
                                   bool NetHit) {
   if (DestructionThreadBusy.Get()) return;
+  // Its routines could not run: the hit would hold the busy flag for good.
+  if (!gameObject().ActiveInHierarchy()) {
+    platform::Log::Limited(platform::LogLevel::Warning, "inactive-destruction-manager",
+                           "Dropped structure damage: the destruction manager's object is inactive");
+    return;
+  }
   // Subdivision stops only at a positive voxel size.
   if (!(voxelSize > 0) || !std::isfinite(voxelSize)) {
     platform::Log::Limited(platform::LogLevel::Warning, "voxel-size",
@@ -73,8 +93,6 @@ void DestructionManager::DoDamage(const platform::RaycastHit& info, float voxelS
     call->BiggestPiece = std::max(call->BiggestPiece, GetVoxelSize(plate->transform().LossyScale()));
   }
   if (call->BiggestPiece == 0) return;
-  DestructionThreadBusy = true;
-  iterating_ = true;
   if (DeepDebug) platform::Log::Info("StartingPlatIteration");
   StartCoroutine(IteratePlates(call));
 }
@@ -140,14 +158,19 @@ std::vector<platform::Ref<platform::GameObject>> DestructionManager::PlateSphere
 }
 
 std::vector<platform::Ref<platform::GameObject>> DestructionManager::PlatesInReach(const DamageCall& call) {
+  // A set beside the list keeps this linear in the plates found: a blast reaches hundreds.
   std::vector<platform::Ref<platform::GameObject>> plates;
+  std::unordered_set<std::uint64_t> seen;
   for (platform::Vector3 point : call.Points()) {
-    for (const auto& plate : PlateSphereOverlap(point, call.damageRadius, call.onlyflamable)) AppendOnce(plates, plate);
+    for (const auto& plate : PlateSphereOverlap(point, call.damageRadius, call.onlyflamable)) {
+      if (seen.insert(plate->InstanceId()).second) plates.push_back(plate);
+    }
   }
   return plates;
 }
 
 platform::Routine DestructionManager::IteratePlates(std::shared_ptr<DamageCall> call) {
+  std::optional<BusyHold> busy(std::in_place, DestructionThreadBusy.Get());
   std::vector<platform::Ref<platform::Transform>> touched;
   bool skip = false;
   bool bounded = false;
@@ -187,16 +210,16 @@ platform::Routine DestructionManager::IteratePlates(std::shared_ptr<DamageCall> 
     OptimizeStructure(root->gameObject(), false);
   }
   if (call->damageRadius > 0.1f) PlayDestructionSound(touched, call->info.point);
-  DestructionThreadBusy = false;
-  iterating_ = false;
+  busy.reset();
   AiWall::UpdateWallsAtPoints();
   if (bounded && DeepDebug) platform::Log::Info("Plate Iteration end");
 }
 
 platform::Ref<platform::GameObject> DestructionManager::IterateQuadPlate(platform::GameObject& plate, DamageCall& call) {
   platform::Transform* root = FindStructureRoot(plate);
+  if (root) MarkPlateChanged(root->gameObject(), plate.transform());
   if (VoxelSizeAllowed(plate.transform().LossyScale(), call.voxelSize)) {
-    SplitPlate(plate);
+    SplitPlate(plate, root);
   } else {
     SpawnDebris(plate, root, call);
   }
@@ -204,7 +227,7 @@ platform::Ref<platform::GameObject> DestructionManager::IterateQuadPlate(platfor
   return root ? platform::Ref<platform::GameObject>(root->gameObject()) : nullptr;
 }
 
-void DestructionManager::SplitPlate(platform::GameObject& plate) {
+void DestructionManager::SplitPlate(platform::GameObject& plate, platform::Transform* root) {
   platform::Transform& t = plate.transform();
   const platform::Vector3 scale = PlateSplit::QuarterScale(t.LocalScale());
   const auto offsets = PlateSplit::QuarterOffsets(t.Forward(), t.Up(), scale.z);
@@ -215,6 +238,7 @@ void DestructionManager::SplitPlate(platform::GameObject& plate) {
     quarter.SetTag(kPlateTag);
     quarter.transform().SetPositionAndRotation(position + offsets[static_cast<std::size_t>(q)], rotation);
     quarter.transform().SetLocalScale(scale);
+    if (root) MarkPlateChanged(root->gameObject(), quarter.transform());
   }
 }
 

@@ -180,6 +180,64 @@ TEST_F(DestructionDamageTest, TheBusyFlagDiesWithTheManager) {
   EXPECT_FALSE(DestructionManager::DestructionThreadBusy.Get());
 }
 
+TEST_F(DestructionDamageTest, ADisabledManagerFinishesItsIterationAloneAndHitsWorkAfterReEnabling) {
+  platform::Ref<GameObject> a = Register(scene.Wall("A", {0, 0, 0}, 2));
+  GameObject& b = Register(scene.Wall("B", {0, 0, 5}, 2));
+  Hit({-0.1f, 1, 0}, 0.5f, 1);
+  manager->SetEnabled(false);
+  EXPECT_TRUE(DestructionManager::DestructionThreadBusy.Get()) << "the iteration goes on";
+  Hit({-0.1f, 1, 5}, 0.5f, 1);
+  EXPECT_EQ(log.Count("StartingPlatIteration"), 1) << "one iteration at a time";
+  ASSERT_TRUE(scene.RunUntilIdle());
+  EXPECT_FALSE(a) << "the first iteration ran to its end";
+  EXPECT_EQ(StructureTestScene::PlateCount(b), 4);
+  manager->SetEnabled(true);
+  // On the lower plate nearer A: it and its two neighbours are within reach, the far corner is not.
+  Hit({-0.1f, 0.5f, 4.5f}, 1, 0.1f);
+  ASSERT_TRUE(scene.RunUntilIdle());
+  EXPECT_EQ(StructureTestScene::PlateCount(b), 1);
+}
+
+TEST_F(DestructionDamageTest, TheBusyFlagGoesWhenTheManagersObjectIsDeactivated) {
+  for (bool disabledFirst : {false, true}) {
+    SCOPED_TRACE(disabledFirst ? "disabled, then deactivated" : "deactivated");
+    platform::Ref<GameObject> wall = Register(scene.Wall("A", {0, 0, 0}, 2));
+    Hit({-0.1f, 1, 0}, 0.5f, 1);
+    ASSERT_TRUE(DestructionManager::DestructionThreadBusy.Get());
+    if (disabledFirst) manager->SetEnabled(false);
+    manager->gameObject().SetActive(false);
+    EXPECT_FALSE(DestructionManager::DestructionThreadBusy.Get());
+    manager->gameObject().SetActive(true);
+    manager->SetEnabled(true);
+    scene.World().Destroy(*wall);
+    scene.World().Step(1.0f / 60);
+  }
+}
+
+TEST_F(DestructionDamageTest, AHitOnAnInactiveManagerIsDroppedWithAWarningAndLaterHitsWork) {
+  GameObject& wall = Register(scene.Wall("A", {0, 0, 0}, 2));
+  manager->gameObject().SetActive(false);
+  Hit({-0.1f, 1, 0}, 0.5f, 1);
+  EXPECT_FALSE(DestructionManager::DestructionThreadBusy.Get());
+  EXPECT_EQ(log.Count("DoingDamage"), 0);
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning, "destruction manager's object is inactive"), 1);
+  manager->gameObject().SetActive(true);
+  Hit({-0.1f, 1, 0}, 0.5f, 0.1f);
+  ASSERT_TRUE(scene.RunUntilIdle());
+  // All four plates split at their shared corner; the quarter of each at the corner went.
+  EXPECT_EQ(StructureTestScene::PlateCount(wall), 4 * 3);
+}
+
+TEST_F(DestructionDamageTest, ARadiusOfZeroReachesThePlateItsPointLiesOn) {
+  GameObject& wall = Register(scene.Wall("A", {0, 0, 0}, 2));
+  Hit({-0.1f, 0.5f, -0.5f}, 0.25f, 0);
+  ASSERT_TRUE(scene.RunUntilIdle());
+  EXPECT_EQ(log.Count("StartingPlatIteration"), 1);
+  // The plate under the point split in four and its quarters in four again; the four pieces
+  // around the point went.
+  EXPECT_EQ(StructureTestScene::PlateCount(wall), 3 + 16 - 4);
+}
+
 TEST_F(DestructionDamageTest, BadVoxelSizesRadiiAndPointsAreRefused) {
   Register(scene.Wall("A", {0, 0, 0}, 2));
   for (float voxel : {0.0f, -0.1f, std::nanf(""), std::numeric_limits<float>::infinity()}) {

@@ -21,12 +21,6 @@ namespace {
 constexpr const char* kRootTag = "QuadTreeParent";
 constexpr const char* kPlateTag = "QuadTreePlate";
 
-// A plate's matrix relative to its root, as if the root stood at the origin, unturned and unscaled.
-platform::Matrix4x4 LocalMatrix(const platform::Transform& t) {
-  return glm::translate(platform::Matrix4x4(1), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
-         glm::scale(platform::Matrix4x4(1), t.LocalScale());
-}
-
 std::vector<platform::Transform*> PlatesOf(const platform::GameObject& root) {
   std::vector<platform::Transform*> plates;
   for (platform::Transform* child : root.transform().Children()) {
@@ -51,13 +45,6 @@ void DestructionManager::Awake() {
   instance = this;
   ReloadAllStructures();
   CreateAudioPool();
-}
-
-void DestructionManager::OnDisable() {
-  // Disabling or destroying the manager stops its iteration; the flag must not outlive it.
-  if (!iterating_) return;
-  iterating_ = false;
-  DestructionThreadBusy = false;
 }
 
 void DestructionManager::ReloadAllStructures() {
@@ -124,20 +111,23 @@ void DestructionManager::OptimizeStructure(platform::GameObject& g, bool FirstTi
     }
   }
   if (DeepDebug) platform::Log::Info("Optimizing " + g.Name());
-  const std::vector<platform::Transform*> plates = PlatesOf(g);
-  if (plates.empty()) {
+  StructureChunks& chunks = *record->chunks;
+  const bool marked = !FirstTime && chunks.HasMarks() && !chunks.NeedsRecut();
+  const std::vector<platform::Transform*> plates = marked ? std::vector<platform::Transform*>() : PlatesOf(g);
+  if (!marked && plates.empty()) {
     world.Destroy(g);
     return;
   }
-  std::vector<platform::CombineInstance> entries;
-  entries.reserve(plates.size());
-  for (const platform::Transform* plate : plates) entries.push_back({cubeMesh, 0, LocalMatrix(*plate)});
   record->meshRenderer->SetSharedMaterial(record->mat);
   platform::Mesh& mesh = record->meshFilter->mesh();
-  const platform::CombineResult combined = platform::CombineMeshes(mesh, entries, true, true);
-  if (!combined.Ok()) platform::Log::Warning(combined.error, g.Name());
   platform::MeshCollider& collider = *record->meshCollider;
-  collider.SetMesh(mesh.Vertices(), mesh.Triangles(0));
+  const std::string error = marked ? chunks.RebuildMarked(cubeMesh, mesh, collider)
+                                   : chunks.RebuildAll(plates, cubeMesh, mesh, collider);
+  if (!error.empty()) platform::Log::Warning(error, g.Name());
+  if (chunks.Empty()) {
+    world.Destroy(g);
+    return;
+  }
 
   DynamicStructure* dynamic = record->dynamicStructure.Get();
   if (UseLods && (!dynamic || !dynamic->IgnoreLod)) {
@@ -152,6 +142,12 @@ void DestructionManager::OptimizeStructure(platform::GameObject& g, bool FirstTi
     collider.convex = true;
   }
   if (dynamic) dynamic->OnMeshChange();
+}
+
+void DestructionManager::MarkPlateChanged(const platform::GameObject& root, platform::Transform& plate) {
+  // Plates are the root's direct children; a plate of a structure nested in this one is not its.
+  if (plate.Parent() != &root.transform()) return;
+  if (structureData* record = FindStructure(root)) record->chunks->Mark(plate);
 }
 
 platform::Transform* DestructionManager::FindStructureRoot(const platform::GameObject& childObject) {

@@ -29,7 +29,8 @@ class DestructionManager : public platform::NetworkBehaviour {
   static constexpr std::uint32_t kSendDamageToClientsCall = 343255276u;
 
   static inline platform::PeerLocal<platform::Ref<DestructionManager>> instance;
-  // Set while a plate iteration runs; every damage call meanwhile is dropped.
+  // Set while a plate iteration runs; every damage call meanwhile is dropped. The iteration goes on
+  // while the manager is only disabled, as routines do; it stops with the manager's object.
   static inline platform::PeerLocal<bool> DestructionThreadBusy{false};
   // Registered structures by the instance id of their root. Entries of destroyed roots stay.
   static inline platform::PeerLocal<std::unordered_map<std::uint64_t, structureData>> structures;
@@ -50,7 +51,12 @@ class DestructionManager : public platform::NetworkBehaviour {
   static bool IsStructureInitialized(const platform::GameObject* structure);
   // The registry's record of a root, or none.
   static structureData* FindStructure(const platform::GameObject& root);
+  // Rebuilds the combined mesh and collider: only the chunks marked since the last rebuild when
+  // there are marks and it is not the first time, else all of it.
   void OptimizeStructure(platform::GameObject& g, bool FirstTime);
+  // The damage code's mark: `plate` of the registered structure `root` is about to be removed, or
+  // was just created. Code that changes plates any other way rebuilds without marks.
+  static void MarkPlateChanged(const platform::GameObject& root, platform::Transform& plate);
   // The outermost ancestor tagged "QuadTreeParent"; the object itself is not considered.
   static platform::Transform* FindStructureRoot(const platform::GameObject& childObject);
   static float GetVoxelSize(platform::Vector3 lossyScale);
@@ -74,7 +80,6 @@ class DestructionManager : public platform::NetworkBehaviour {
   void Awake() override;
   // The per-frame worker: everything received since the last frame becomes one damage call.
   void Update() override;
-  void OnDisable() override;
 
  private:
   void CreateAudioPool();
@@ -83,11 +88,8 @@ class DestructionManager : public platform::NetworkBehaviour {
   std::vector<platform::Ref<platform::GameObject>> PlatesInReach(const DamageCall& call);
   platform::Routine IteratePlates(std::shared_ptr<DamageCall> call);
   platform::Ref<platform::GameObject> IterateQuadPlate(platform::GameObject& plate, DamageCall& call);
-  void SplitPlate(platform::GameObject& plate);
+  void SplitPlate(platform::GameObject& plate, platform::Transform* root);
   void SpawnDebris(platform::GameObject& plate, platform::Transform* root, DamageCall& call);
   void DamageReceivedOnHost(NetRayHit hit);
   void DamageReceivedOnClient(NetRayHit hit);
-
-  // This manager's routine holds the busy flag.
-  bool iterating_ = false;
 };

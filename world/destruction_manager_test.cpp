@@ -5,6 +5,9 @@
 
 #include "combat/vehicle.h"
 #include "platform/base/log.h"
+#include "platform/nav/nav_surface.h"
+#include "platform/nav/nav_test_source.h"
+#include "platform/nav/nav_world.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/lod_group.h"
@@ -166,6 +169,50 @@ TEST_F(DestructionManagerTest, PooledPitchStaysInsideItsRange) {
   for (const auto& play : scene.Audio().Plays()) {
     EXPECT_GE(play.params.pitch, 0.6f);
     EXPECT_LE(play.params.pitch, 1.4f);
+  }
+}
+
+TEST_F(DestructionManagerTest, ARunTimeStructureRebuildsItsNavigationOnceAPhysicsStepAndGoesWhenEmpty) {
+  auto& nav = scene.World().GetSystem<platform::NavWorld>();
+  platform::NavTestSource source;
+  nav.AddSource(source);
+  GameObject& holder = scene.World().CreateGameObject("Blocks");
+  holder.AddComponent<platform::NavSurface>();
+  DynamicStructure& dynamic = holder.AddComponent<DynamicStructure>();
+  scene.World().CreateGameObject("Block", &holder.transform());
+  auto ground = [&](Vector3 at) {
+    nav.Flush();
+    return nav.Snap(at, {0.1f, 2, 0.1f}).has_value();
+  };
+  source.AddBox({0, -0.5f, 0}, {4, 1, 4});
+  dynamic.OnMeshChange();
+  EXPECT_TRUE(ground({0, 0, 0}));
+  source.AddBox({10, -0.5f, 0}, {4, 1, 4});
+  dynamic.OnMeshChange();  // a second structure changed in the same step
+  EXPECT_FALSE(ground({10, 0, 0})) << "the mesh was rebuilt twice in one physics step";
+  scene.World().Step(0.02f);
+  EXPECT_FALSE(dynamic.Updated);
+  dynamic.OnMeshChange();
+  EXPECT_TRUE(ground({10, 0, 0}));
+  EXPECT_FALSE(holder.IsBeingDestroyed()) << "it still holds a block";
+
+  platform::Ref<GameObject> empty = scene.World().CreateGameObject("Emptied");
+  empty->AddComponent<DynamicStructure>().OnMeshChange();
+  scene.World().Step(0.02f);
+  EXPECT_FALSE(empty) << "a run-time structure with no children left is removed";
+  nav.RemoveSource(source);
+}
+
+TEST_F(DestructionManagerTest, IgnoreLodLeavesARunTimeStructureWithoutALevelOfDetailGroup) {
+  scene.AddManager();
+  for (bool ignore : {false, true}) {
+    GameObject& root = scene.Root(ignore ? "Ignored" : "Grouped", {0, 0, ignore ? 5.0f : 0.0f});
+    scene.Plate(root, {0, 0.5f, 0}, {0.2f, 1, 1});
+    root.SetActive(false);
+    root.AddComponent<DynamicStructure>().IgnoreLod = ignore;
+    root.SetActive(true);  // it registers itself as it wakes
+    ASSERT_TRUE(DestructionManager::IsStructureInitialized(&root));
+    EXPECT_EQ(root.GetComponent<platform::LODGroup>() != nullptr, !ignore);
   }
 }
 

@@ -1,15 +1,25 @@
 // Structure damage between a host and a client stepped side by side over the loopback transport
 // (the echo also over ENet on 127.0.0.1):
 // a client's hit goes to the host and comes back, the host's own hit is applied once on the host,
-// and damage requests on a networked target are credited to their sender.
+// and damage requests on a networked target are credited to their sender. A host and two clients
+// also meet over ENet through a link that drops, delays and reorders datagrams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "combat/damagable.h"
 #include "core/network_player.h"
 #include "platform/base/log.h"
 #include "platform/net/peer_test_harness.h"
+#include "platform/net/lossy_link.h"
+#include "platform/net/net_codec.h"
+#include "platform/net/network_variable.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/physics/box_collider.h"
@@ -27,6 +37,28 @@ std::vector<std::uint8_t> Name(const char* ascii) {
   for (const char* c = ascii; *c; ++c) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(*c), 0});
   return bytes;
 }
+
+// Shows what crossed the link: a value the host writes, and numbered reliable calls each way.
+class LinkProbe : public platform::NetworkBehaviour {
+ public:
+  static constexpr std::uint32_t kToClientsCall = 2215145001u;
+  static constexpr std::uint32_t kToHostCall = 2215145002u;
+
+  platform::NetworkVariable<std::int32_t> value{this, 0};
+  std::vector<std::int32_t> fromHost;
+  std::map<platform::ClientId, std::vector<std::int32_t>> fromClients;
+
+  LinkProbe() {
+    RegisterClientRpc(kToClientsCall, &LinkProbe::FromHost);
+    RegisterServerRpc(kToHostCall, &LinkProbe::FromClient);
+  }
+  void SendToClients(std::int32_t n) { SendClientRpc(kToClientsCall, platform::RpcTargets::All(), n); }
+  void SendToHost(std::int32_t n) { SendServerRpc(kToHostCall, n); }
+
+ private:
+  void FromHost(std::int32_t n) { fromHost.push_back(n); }
+  void FromClient(std::int32_t n, platform::ServerRpcParams params) { fromClients[params.SenderClientId].push_back(n); }
+};
 
 // One peer with the same little scene as every other: a wall of 0.5 m plates, a damageable target
 // in front of it and the destruction manager, all placed objects of the scene "DestructionNet".
@@ -53,6 +85,7 @@ struct Peer {
     damagable = &target.AddComponent<Damagable>();
     damagable->OnlyDirectDamage = false;
     damagable->damageSound = {"Impact"};
+    probe = &target.AddComponent<LinkProbe>();
     damagable->onDamaged.Subscribe([this](const DamageData& d) {
       ++hits;
       lastAttacker = d.damagedBy;
@@ -69,6 +102,28 @@ struct Peer {
   }
 
   int Plates() const { return StructureTestScene::PlateCount(*world->Find("Wall")); }
+  // Where every plate left stands, in a fixed order, to compare peers by.
+  std::vector<std::array<float, 6>> Layout() const {
+    std::vector<std::array<float, 6>> plates;
+    for (platform::Transform* child : world->Find("Wall")->transform().Children()) {
+      if (child->gameObject().IsBeingDestroyed()) continue;
+      const Vector3 p = child->LocalPosition(), s = child->LocalScale();
+      plates.push_back({p.x, p.y, p.z, s.x, s.y, s.z});
+    }
+    std::sort(plates.begin(), plates.end());
+    return plates;
+  }
+  // The names in the player list, sorted.
+  std::vector<std::string> PlayerNames() const {
+    World::Scope scope(*world);
+    std::vector<std::string> names;
+    if (Networking* session = Networking::instance.Get().Get()) {
+      for (const PlayerData& p : session->PlayersN) names.push_back(p.GetName());
+    }
+    // Under loss the clients may be let in in either order.
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   std::size_t Sounds() {
     return static_cast<platform::NullAudioBackend&>(world->GetSystem<platform::AudioSystem>().Backend()).Plays().size();
   }
@@ -80,6 +135,7 @@ struct Peer {
   std::unique_ptr<World> world;
   DestructionManager* manager = nullptr;
   Damagable* damagable = nullptr;
+  LinkProbe* probe = nullptr;
   platform::NetworkManager* network_ = nullptr;
   int hits = 0;
   platform::Ref<NetworkPlayer> lastAttacker;
@@ -229,6 +285,227 @@ TEST_F(DestructionNetTest, DamageRequestsAreCreditedToTheirSenderAndForgedForces
   Settle();
   EXPECT_EQ(host_->hits, 1);
   EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "Refused a damage request from client 1"), 1);  // rate-limited
+}
+
+TEST_F(DestructionNetTest, TheHostsOwnDamageRequestIsCreditedToTheHostsPlayer) {
+  {
+    World::Scope scope(*host_->world);
+    host_->damagable->NetDamage(0, 15, std::string(), static_cast<std::int32_t>(DamageData::DamageType::Fire));
+  }
+  EXPECT_EQ(host_->hits, 1) << "a call the host makes itself runs at once";
+  ASSERT_TRUE(host_->lastAttacker);
+  EXPECT_EQ(host_->lastAttacker->OwnerClientId(), 0u);
+  Settle();
+  EXPECT_EQ(client_->hits, 0);
+}
+
+TEST_F(DestructionNetTest, TheHostOfASpawnedTargetPlaysItsDamageSoundForEveryoneOnlyWithClips) {
+  auto hit = [](Peer& peer) {
+    World::Scope scope(*peer.world);
+    peer.damagable->Damage(DamageData({}, 0, 10, nullptr, nullptr, std::nullopt, DamageData::DamageType::Default));
+  };
+  hit(*host_);
+  ASSERT_TRUE(PumpUntil([&] { return client_->Sounds() == 1; }));
+  EXPECT_EQ(host_->Sounds(), 1u);
+  hit(*client_);  // a client's hit (area damage) sends no sound
+  host_->damagable->damageSound.clear();
+  hit(*host_);
+  Settle();
+  EXPECT_EQ(host_->Sounds(), 1u);
+  EXPECT_EQ(client_->Sounds(), 1u);
+  EXPECT_EQ(host_->hits, 2);
+  EXPECT_EQ(client_->hits, 1);
+}
+
+TEST_F(DestructionNetTest, TheDamageRequestsArgumentsHaveTheirWireLayout) {
+  const std::vector<std::uint8_t> golden{0, 0, 0, 0x3F,               // radius 0.5
+                                         0, 0, 0xA0, 0x41,            // force 20
+                                         1, 4, 0, 'H', 'e', 'a', 'd',  // colliderTag, present
+                                         2, 0, 0, 0};                 // dType: explosion
+  std::vector<std::uint8_t> bytes;
+  platform::ByteWriter w(bytes);
+  platform::NetCodec<float>::Encode(w, 0.5f);
+  platform::NetCodec<float>::Encode(w, 20.0f);
+  platform::NetCodec<std::optional<std::string>>::Encode(w, std::string("Head"));
+  platform::NetCodec<std::int32_t>::Encode(w, 2);
+  EXPECT_EQ(bytes, golden);
+  World::Scope scope(*host_->world);
+  DamageData seen;
+  host_->damagable->onDamaged.Subscribe([&](const DamageData& d) { seen = d; });
+  ASSERT_TRUE(host_->damagable->ReceiveCall(Damagable::kNetDamageCall, golden, 1, true));
+  EXPECT_EQ(host_->hits, 1);
+  EXPECT_FLOAT_EQ(seen.radius, 0.5f);
+  EXPECT_FLOAT_EQ(seen.force, 20);
+  EXPECT_EQ(seen.ColliderTag, std::optional<std::string>("Head"));
+  EXPECT_EQ(seen.damageType, DamageData::DamageType::Explosion);
+  const std::vector<std::uint8_t> absent{0, 0, 0, 0x3F, 0, 0, 0xA0, 0x41, 0, 2, 0, 0, 0};
+  ASSERT_TRUE(host_->damagable->ReceiveCall(Damagable::kNetDamageCall, absent, 1, true));
+  EXPECT_EQ(seen.ColliderTag, std::nullopt) << "an absent tag is its flag alone";
+}
+
+TEST(NetRayHit, TravelsAsTwentyOneLittleEndianBytesInFieldOrder) {
+  const NetRayHit hit({1, -2, 0.5f}, 0.25f, 1.5f, true);
+  std::vector<std::uint8_t> bytes;
+  platform::ByteWriter writer(bytes);
+  hit.NetWrite(writer);
+  const std::vector<std::uint8_t> golden{0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x3F,  // point
+                                         0, 0, 0x80, 0x3E,                             // voxelSize
+                                         0, 0, 0xC0, 0x3F,                             // damageRadius
+                                         1};                                           // onlyflamable
+  EXPECT_EQ(bytes, golden);
+  NetRayHit read;
+  platform::ByteReader reader(golden);
+  ASSERT_TRUE(read.NetRead(reader));
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(read.point, Vector3(1, -2, 0.5f));
+  EXPECT_EQ(read.voxelSize, 0.25f);
+  EXPECT_EQ(read.damageRadius, 1.5f);
+  EXPECT_TRUE(read.onlyflamable);
+  platform::ByteReader shortReader(std::span<const std::uint8_t>(golden).first(20));
+  EXPECT_FALSE(NetRayHit().NetRead(shortReader));
+}
+
+// A host and two clients over ENet through a link that drops and delays datagrams each way.
+class LossyLinkTest : public ::testing::Test {
+ protected:
+  using Clock = std::chrono::steady_clock;
+  static constexpr int kCalls = 12;
+  static constexpr int kValues = 6;
+
+  void SetUp() override {
+    StructureTestScene registration;
+    platform::Log::SetEcho(false);
+  }
+  void TearDown() override {
+    clients_.clear();
+    link_.reset();
+    host_.reset();
+    platform::Log::SetEcho(true);
+  }
+
+  void Start(platform::LossyLink::Settings settings) {
+    host_ = std::make_unique<Peer>("host", std::make_unique<platform::EnetTransport>("127.0.0.1", 0));
+    {
+      World::Scope scope(*host_->world);
+      ASSERT_TRUE(host_->network_->StartHost());
+    }
+    const auto* transport = static_cast<const platform::EnetTransport*>(host_->network_->GetTransport());
+    link_ = std::make_unique<platform::LossyLink>(transport->Port(), settings);
+    for (const char* name : {"alice", "bob"}) {
+      clients_.push_back(
+          std::make_unique<Peer>(name, std::make_unique<platform::EnetTransport>("127.0.0.1", link_->Port())));
+      World::Scope scope(*clients_.back()->world);
+      ASSERT_TRUE(clients_.back()->network_->StartClient());
+    }
+  }
+  std::vector<Peer*> All() const { return {host_.get(), clients_[0].get(), clients_[1].get()}; }
+  void Frame() {
+    for (Peer* peer : All()) peer->world->Step(0.06f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // Steps every peer until `done` holds or the deadline passes.
+  bool Until(const std::function<bool()>& done, Clock::time_point deadline) {
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      Frame();
+    }
+    return true;
+  }
+  static bool InOrder(const std::vector<std::int32_t>& received, std::size_t count) {
+    if (received.size() > count) return false;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+      if (received[i] != static_cast<std::int32_t>(i)) return false;
+    }
+    return true;
+  }
+  platform::ClientId IdOf(const Peer& client) const { return client.network_->LocalClientId(); }
+
+  // Approval and the player list, the host's values and calls each way, then three hits in turn,
+  // each worked off on every peer before the next. True when everything arrived by the deadline.
+  bool Converge(Clock::time_point deadline) {
+    const std::vector<std::string> names{"alice", "bob", "host"};
+    const std::vector<Peer*> all = All();
+    if (!Until([&] { return std::all_of(all.begin(), all.end(), [&](Peer* p) {
+                 return p->network_->IsConnectedClient() && p->probe->IsSpawned() && p->PlayerNames() == names;
+               }); },
+               deadline)) {
+      return false;
+    }
+    for (int i = 0; i < kCalls; ++i) {
+      if (i < kValues) {
+        World::Scope scope(*host_->world);
+        host_->probe->value.SetValue(i + 1);
+      }
+      {
+        World::Scope scope(*host_->world);
+        host_->probe->SendToClients(i);
+      }
+      for (auto& client : clients_) {
+        World::Scope scope(*client->world);
+        client->probe->SendToHost(i);
+      }
+      Frame();
+    }
+    auto delivered = [&] {
+      for (auto& client : clients_) {
+        if (client->probe->value.Value() != kValues || client->probe->fromHost.size() != kCalls) return false;
+        if (host_->probe->fromClients[IdOf(*client)].size() != kCalls) return false;
+      }
+      return true;
+    };
+    if (!Until(delivered, deadline)) return false;
+    const Vector3 points[] = {{-0.1f, 0.25f, -0.75f}, {-0.1f, 1.75f, 0.75f}, {-0.1f, 1.75f, -0.75f}};
+    Peer* hitters[] = {clients_[0].get(), host_.get(), clients_[1].get()};
+    for (int k = 0; k < 3; ++k) {
+      hitters[k]->Hit(points[k]);
+      const int left = 16 - 4 * (k + 1);
+      if (!Until([&] { return std::all_of(all.begin(), all.end(), [&](Peer* p) { return p->Plates() == left; }); },
+                 deadline)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::unique_ptr<Peer> host_;
+  std::unique_ptr<platform::LossyLink> link_;
+  std::vector<std::unique_ptr<Peer>> clients_;
+  platform::LogCapture log_;
+};
+
+TEST_F(LossyLinkTest, AHostAndTwoClientsConvergeThroughTwentyPercentLossAndReordering) {
+  Start({0.2, 50, 150, 13});
+  const Clock::time_point start = Clock::now();
+  ASSERT_TRUE(Converge(start + std::chrono::seconds(60)));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("lossy link, 20%% loss and 50-150 ms delay each way: converged in %.2f s (%llu datagrams dropped, "
+              "%llu forwarded)\n",
+              seconds, static_cast<unsigned long long>(link_->Dropped()),
+              static_cast<unsigned long long>(link_->Forwarded()));
+  EXPECT_GT(link_->Dropped(), 0u);
+  for (auto& client : clients_) {
+    SCOPED_TRACE(client->world->Name());
+    EXPECT_TRUE(InOrder(client->probe->fromHost, kCalls));
+    EXPECT_TRUE(InOrder(host_->probe->fromClients[IdOf(*client)], kCalls));
+    EXPECT_EQ(client->Layout(), host_->Layout());
+  }
+  EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
+}
+
+TEST_F(LossyLinkTest, FortyPercentLossSlowsThingsDownButBreaksNothing) {
+  Start({0.4, 50, 150, 29});
+  const bool converged = Converge(Clock::now() + std::chrono::seconds(6));
+  std::printf("lossy link, 40%% loss: %s within 6 s (%llu datagrams dropped)\n",
+              converged ? "converged" : "not converged", static_cast<unsigned long long>(link_->Dropped()));
+  // Whatever arrived, arrived once and in order, and every peer's wall is one the hits can leave.
+  for (auto& client : clients_) {
+    SCOPED_TRACE(client->world->Name());
+    EXPECT_TRUE(InOrder(client->probe->fromHost, kCalls));
+    EXPECT_TRUE(InOrder(host_->probe->fromClients[IdOf(*client)], kCalls));
+    EXPECT_LE(client->probe->value.Value(), kValues);
+  }
+  for (Peer* peer : All()) EXPECT_EQ(peer->Plates() % 4, 0) << peer->world->Name();
+  EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // and renderer on the root that draw and collide the whole structure.
 #pragma once
 
+#include <memory>
+
 #include "platform/object/game_object.h"
 #include "platform/object/ref.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/mesh_renderer.h"
+#include "world/structure_chunks.h"
 
 class DynamicStructure;
 struct StructureMaterial;
@@ -23,6 +26,8 @@ class structureData {
   platform::Ref<platform::MeshCollider> meshCollider;
   platform::Ref<platform::MeshRenderer> meshRenderer;
   platform::Ref<DynamicStructure> dynamicStructure;
+  // The combined mesh and collider in chunks of space, rebuilt where damage marked them.
+  std::shared_ptr<StructureChunks> chunks = std::make_shared<StructureChunks>();
 
   // The first row of the manager's table that lists `mat`, or none.
   const StructureMaterial* GetStructureMaterial() const;

@@ -1,7 +1,9 @@
 // The lobby and relay service: rubble-lobby [--port P] [--relay-port R] [--host 127.0.0.1]
-// (HTTP on 7780 and the relay on 7781 unless told otherwise).
+// (HTTP on 7780 and the relay on 7781 unless told otherwise; port 0 picks a free one, and the
+// line that says the service is up names the ports it took).
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -16,6 +18,12 @@ namespace {
 
 using services::lobby::ServiceLog;
 
+constexpr const char* kUsage =
+    "usage: rubble-lobby [--port P] [--relay-port R] [--host ADDRESS]\n"
+    "  --port P        the HTTP port of the lobby service (7780)\n"
+    "  --relay-port R  the UDP port of the relay (7781)\n"
+    "  --host ADDRESS  the address both listen on (127.0.0.1)\n";
+
 volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
@@ -23,8 +31,16 @@ void RequestStop(int) { stopRequested = 1; }
 std::optional<int> ParsePort(std::string_view text) {
   int port = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (error != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) return std::nullopt;
+  if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) return std::nullopt;
   return port;
+}
+
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
 }
 
 // False, with a line saying why, when the arguments are not understood.
@@ -53,9 +69,13 @@ bool ParseArguments(int argc, char** argv, services::lobby::LobbyServerConfig& c
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AsksForHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   services::lobby::LobbyServerConfig config;
   if (!ParseArguments(argc, argv, config)) {
-    ServiceLog::Info("Usage: rubble-lobby [--port P] [--relay-port R] [--host 127.0.0.1]");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::signal(SIGINT, RequestStop);

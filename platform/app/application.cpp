@@ -1,6 +1,8 @@
 #include "platform/app/application.h"
 
 #include <chrono>
+#include <csignal>
+#include <string>
 #include <thread>
 
 #include "platform/app/platform_types.h"
@@ -33,7 +35,20 @@ AppState& State() {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
-void LoadFirstScene(World& world, const AppOptions& options) {
+// Set by an interrupt (Ctrl+C) or a termination request; the loop ends at the next frame.
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+// How a run went: the frames stepped, the status for main and the line that says why it stopped.
+struct RunEnd {
+  int frames = 0;
+  bool ok = true;
+  std::string reason;
+  LogLevel reasonLevel = LogLevel::Info;
+};
+
+bool LoadFirstScene(World& world, const AppOptions& options) {
   if (options.scene.empty()) {
     world.LoadScene(0);
   } else {
@@ -41,25 +56,47 @@ void LoadFirstScene(World& world, const AppOptions& options) {
   }
   // The first frame performs the load; a frame of zero length moves no time.
   world.Step(0.0f);
+  const std::string& loaded = world.ActiveScene().name;
+  if (loaded.empty() || (!options.scene.empty() && loaded != options.scene)) {
+    Log::Error("No scene could be loaded; stopping");
+    return false;
+  }
+  Log::Info("Scene " + loaded + " loaded");
+  return true;
 }
 
 bool LastFrame(const AppOptions& options, int frame) { return options.frames >= 0 && frame + 1 >= options.frames; }
 
+bool KeepRunning(const World& world, const AppOptions& options, int frame) {
+  return (options.frames < 0 || frame < options.frames) && !world.QuitRequested() && !interrupted;
+}
+
+std::string StopReason(const World& world, int frames) {
+  if (interrupted) return "Stopped: interrupted";
+  if (world.QuitRequested()) return "Stopped: the game quit or its window was closed";
+  return "Stopped at the frame limit of " + std::to_string(frames);
+}
+
 bool Capture(World& world, const AppOptions& options) {
   if (options.screenshot.empty()) return true;
-  return world.GetSystem<Renderer>().CaptureScreenshot(options.screenshot);
+  if (!world.GetSystem<Renderer>().CaptureScreenshot(options.screenshot)) return false;
+  Log::Info("Screenshot written to " + options.screenshot);
+  return true;
 }
 
-int RunHeadless(World& world, const AppOptions& options) {
-  for (int frame = 0; (options.frames < 0 || frame < options.frames) && !world.QuitRequested(); ++frame) {
-    world.Step(kHeadlessFrame);
-  }
-  return Capture(world, options) ? 0 : 1;
+RunEnd RunHeadless(World& world, const AppOptions& options) {
+  if (options.frames < 0) Log::Info("Running headless until interrupted (Ctrl+C)");
+  RunEnd end;
+  for (; KeepRunning(world, options, end.frames); ++end.frames) world.Step(kHeadlessFrame);
+  end.ok = Capture(world, options);
+  end.reason = StopReason(world, end.frames);
+  return end;
 }
 
-void PaceFrame(std::chrono::steady_clock::time_point frameStart) {
+// Waits out the rest of the frame's budget unless the display paces the swaps.
+void PaceFrame(std::chrono::steady_clock::time_point frameStart, bool displayPaces) {
   const int target = State().targetFrameRate;
-  if (State().vsync || target <= 0) return;
+  if (displayPaces || target <= 0) return;
   const auto budget = std::chrono::duration<double>(1.0 / target);
   const auto spent = std::chrono::steady_clock::now() - frameStart;
   if (spent < budget) std::this_thread::sleep_for(budget - spent);
@@ -71,22 +108,28 @@ void ConnectUi(World& world) {
   ConnectUiToRenderer(ui, world.GetSystem<Renderer>());
 }
 
-int RunWindowed(World& world, const AppOptions& options) {
+RunEnd RunWindowed(World& world, const AppOptions& options) {
+  RunEnd end;
   if (!Window::HasDisplay()) {
-    Log::Error("No display is available (DISPLAY is not set); run with --headless to play without one");
-    return 1;
+    end.ok = false;
+    end.reasonLevel = LogLevel::Error;
+    end.reason = "No display is available (DISPLAY is not set); run with --headless to play without one";
+    return end;
   }
   std::unique_ptr<Window> window = Window::Open({options.title, 1280, 720, State().vsync, true});
-  if (!window) return 1;
-  window->SetClearColor({0.19f, 0.30f, 0.47f, 1.0f});
   Renderer& renderer = world.GetSystem<Renderer>();
-  if (!renderer.UseWindow(*window)) return 1;
+  if (!window || !renderer.UseWindow(*window)) {
+    end.ok = false;
+    end.reasonLevel = LogLevel::Error;
+    end.reason = "The game window could not be opened";
+    return end;
+  }
+  window->SetClearColor({0.19f, 0.30f, 0.47f, 1.0f});
   InputSystem& input = world.GetSystem<InputSystem>();
   UiSystem& ui = world.GetSystem<UiSystem>();
-  bool ok = true;
   bool vsync = State().vsync;
   auto last = std::chrono::steady_clock::now();
-  for (int frame = 0; (options.frames < 0 || frame < options.frames) && !world.QuitRequested(); ++frame) {
+  for (; KeepRunning(world, options, end.frames); ++end.frames) {
     const auto start = std::chrono::steady_clock::now();
     if (vsync != State().vsync) {
       vsync = State().vsync;
@@ -96,11 +139,13 @@ int RunWindowed(World& world, const AppOptions& options) {
     ui.SetScreenSize(Vector2(Screen::Width(), Screen::Height()));
     world.Step(std::chrono::duration<float>(start - last).count());
     last = start;
-    if (LastFrame(options, frame)) ok = Capture(world, options);
+    // A window closed early still leaves the picture of its last frame.
+    if (LastFrame(options, end.frames) || world.QuitRequested() || interrupted) end.ok = Capture(world, options);
     window->SwapBuffers();
-    PaceFrame(start);
+    PaceFrame(start, vsync && window->Vsync());
   }
-  return ok ? 0 : 1;
+  end.reason = StopReason(world, end.frames);
+  return end;
 }
 
 }  // namespace
@@ -112,12 +157,19 @@ int Application::Run(const AppOptions& options, const std::function<void(World&)
   RegisterPlatformTypes(TypeRegistry::Instance());
   if (setUp) setUp(world);
   ConnectUi(world);
-  LoadFirstScene(world, options);
-  const int status = options.headless ? RunHeadless(world, options) : RunWindowed(world, options);
+  if (!LoadFirstScene(world, options)) {
+    State().world = nullptr;
+    return 1;
+  }
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+  const RunEnd end = options.headless ? RunHeadless(world, options) : RunWindowed(world, options);
   world.NotifyQuit();
   PreferenceStore::Default().Save();
   State().world = nullptr;
-  return status;
+  Log::Info("Ran " + std::to_string(end.frames) + " frames");
+  Log::Write(end.reasonLevel, end.reason);
+  return end.ok ? 0 : 1;
 }
 
 void Application::SetTargetFrameRate(int framesPerSecond) { State().targetFrameRate = framesPerSecond; }

@@ -126,6 +126,15 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+std::string Utf16LeToUtf8(std::span<const std::uint8_t> bytes) {
+  std::u16string utf16;
+  utf16.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    utf16.push_back(static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  }
+  return Utf16ToUtf8(utf16);
+}
+
 std::size_t Utf16Length(std::string_view utf8) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < utf8.size();) units += DecodeNext(utf8, pos) < 0x10000 ? 1 : 2;

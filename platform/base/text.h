@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,8 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// UTF-16LE bytes, as a peer sends them, to UTF-8; an odd last byte is left out.
+std::string Utf16LeToUtf8(std::span<const std::uint8_t> bytes);
 // The length `Utf8ToUtf16(utf8)` would have.
 std::size_t Utf16Length(std::string_view utf8);
 

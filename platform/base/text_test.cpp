@@ -56,6 +56,14 @@ TEST(Text, Utf16ToUtf8ReplacesUnpairedSurrogates) {
   for (const Case& c : cases) EXPECT_EQ(Utf16ToUtf8(c.in), c.out);
 }
 
+TEST(Text, Utf16LeBytesFromAPeerBecomeUtf8) {
+  EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{'A', 0, 0x16, 0x04}), "A\u0416");
+  EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{0x3D, 0xD8, 0x7E, 0xDC}), "\U0001F47E");  // a surrogate pair
+  EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{'A', 0, 'B'}), "A") << "an odd last byte is left out";
+  EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{0x00, 0xD8}), "\uFFFD");
+  EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{}), "");
+}
+
 TEST(Text, EveryEncodingLengthSurvivesARoundTrip) {
   for (char32_t c : {U'\0', U'\x7F', U'\x80', U'\x7FF', U'\x800', U'\xD7FF', U'\xE000', U'\xFFFD',
                      U'\xFFFF', U'\x10000', U'\x10FFFF'}) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/base/log.h"
+#include "platform/object/world.h"
+#include "platform/ui/ui_system.h"
 
 namespace platform {
 
@@ -13,6 +15,11 @@ bool InputSystem::Bit(const KeyBits& bits, KeyCode key) {
 
 bool InputSystem::MouseBit(const MouseBits& bits, int button) {
   return button >= 0 && button < kMouseButtons && bits[static_cast<std::size_t>(button)];
+}
+
+bool InputSystem::KeysGoToText() const {
+  const UiSystem* ui = world().FindSystem<UiSystem>();
+  return ui && ui->Focused();
 }
 
 void InputSystem::Push(InputEvent event, int framesFromNow) {

@@ -33,11 +33,15 @@ class InputSystem : public WorldSystem {
   // Applied at the start of the frame `framesFromNow` frames ahead (0: the next one to begin).
   void Push(InputEvent event, int framesFromNow = 0);
 
-  bool GetKey(KeyCode key) const { return Bit(held_, key); }
-  bool GetKeyDown(KeyCode key) const { return Bit(down_, key); }
-  bool GetKeyUp(KeyCode key) const { return Bit(up_, key); }
-  bool AnyKey() const { return held_.any() || mouseHeld_.any(); }
-  bool AnyKeyDown() const { return down_.any() || mouseDown_.any(); }
+  // While a text field of the world's UI has the focus, the keys read as up, here and in the
+  // keyboard axes: typing "r" or a space in a chat neither reloads nor jumps. The typed text still
+  // reaches the field, and the mouse and touches read as always.
+  bool KeysGoToText() const;
+  bool GetKey(KeyCode key) const { return !KeysGoToText() && Bit(held_, key); }
+  bool GetKeyDown(KeyCode key) const { return !KeysGoToText() && Bit(down_, key); }
+  bool GetKeyUp(KeyCode key) const { return !KeysGoToText() && Bit(up_, key); }
+  bool AnyKey() const { return (!KeysGoToText() && held_.any()) || mouseHeld_.any(); }
+  bool AnyKeyDown() const { return (!KeysGoToText() && down_.any()) || mouseDown_.any(); }
 
   Vector2 MousePosition() const { return mouse_; }
   Vector2 MouseDelta() const { return mouseDelta_; }

@@ -54,6 +54,42 @@ TEST_F(UiInputBridgeTest, MouseClicksAndTypingReachTheWidgets) {
   EXPECT_EQ(Get<InputField>("Name").GetText(), "Олея");
 }
 
+TEST_F(UiInputBridgeTest, KeysReadNothingWhileATextFieldHasTheFocus) {
+  InputField& field = Get<InputField>("Name");
+  InputSystem& input = world.GetSystem<InputSystem>();
+  script.MoveMouse({640, 150});
+  script.PressMouse(0);
+  script.ReleaseMouse(0, 1);
+  Frames(2);
+  ASSERT_TRUE(field.IsFocused());
+  // A window sends a key press and the character it types.
+  script.PressKey(KeyCode::D);
+  script.PressKey(KeyCode::R);
+  script.Type("r");
+  script.PressKey(KeyCode::Space);
+  script.Type(" ");
+  Frames(1);
+  EXPECT_EQ(field.GetText(), "r ");
+  EXPECT_FALSE(input.GetKeyDown(KeyCode::R));
+  EXPECT_FALSE(input.GetKey(KeyCode::Space));
+  EXPECT_EQ(input.GetAxis("Horizontal"), 0);
+  EXPECT_FALSE(input.AnyKeyDown());
+  script.ReleaseKey(KeyCode::R);
+  script.PressMouse(1);
+  Frames(1);
+  EXPECT_FALSE(input.GetKeyUp(KeyCode::R));
+  EXPECT_TRUE(input.GetMouseButtonDown(1)) << "the mouse is not muted";
+  EXPECT_TRUE(input.AnyKeyDown());
+
+  // Return ends the edit before any Update runs, so the game reads the Return that sent the text.
+  script.PressKey(KeyCode::Return);
+  Frames(1);
+  EXPECT_FALSE(field.IsFocused());
+  EXPECT_TRUE(input.GetKeyDown(KeyCode::Return));
+  EXPECT_TRUE(input.GetKey(KeyCode::Space));
+  EXPECT_EQ(input.GetAxis("Horizontal"), 1);
+}
+
 TEST_F(UiInputBridgeTest, AFingerTapsAButton) {
   int plays = 0;
   Get<Button>("Play").onClick.Subscribe([&] { ++plays; });

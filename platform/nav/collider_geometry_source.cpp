@@ -41,11 +41,11 @@ void AddShape(const Collider& collider, ColliderTriangles& out) {
   const Quaternion rotation = t.Rotation();
   const Vector3 center = t.Position() + rotation * collider.Offset(scale);
   if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
-    out.AddBox(center, rotation, glm::abs(box->size * scale) * 0.5f);
+    out.AddBox(center, rotation, glm::abs(box->size.Get() * scale) * 0.5f);
   } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
     const Vector3 s = glm::abs(scale);
     // A sphere turns freely; upright, its pole makes the widest walkable top.
-    out.AddCapsule(center, Identity(), std::abs(sphere->radius) * std::max({s.x, s.y, s.z}), 0, 1);
+    out.AddCapsule(center, Identity(), std::abs(sphere->radius.Get()) * std::max({s.x, s.y, s.z}), 0, 1);
   } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider)) {
     AddCapsule(*capsule, center, rotation, scale, out);
   } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(&collider)) {

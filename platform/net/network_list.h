@@ -73,11 +73,14 @@ class NetworkList : public NetworkVariableBase {
     return true;
   }
 
+  void WriteWholeAsDelta(ByteWriter& w) const override {
+    w.WriteU16(1);
+    w.WriteU8(static_cast<std::uint8_t>(Type::Full));
+    WriteFull(w);
+  }
   void WriteDelta(ByteWriter& w) const override {
     if (sendWhole_) {
-      w.WriteU16(1);
-      w.WriteU8(static_cast<std::uint8_t>(Type::Full));
-      WriteFull(w);
+      WriteWholeAsDelta(w);
       return;
     }
     w.WriteU16(static_cast<std::uint16_t>(pending_.size()));

@@ -233,6 +233,18 @@ std::vector<std::uint8_t> AddressedBody(const NetworkBehaviour& behaviour) {
   w.WriteU16(behaviour.BehaviourIndex());
   return body;
 }
+
+// A replicated value's change: its object, behaviour and place on the behaviour, then the change.
+std::vector<std::uint8_t> ChangeBody(NetworkId object, std::uint16_t behaviour, std::uint16_t variable,
+                                     std::span<const std::uint8_t> delta) {
+  std::vector<std::uint8_t> body;
+  ByteWriter w(body);
+  w.WriteU64(object);
+  w.WriteU16(behaviour);
+  w.WriteU16(variable);
+  w.WriteBytes(delta);
+  return body;
+}
 }  // namespace
 
 void NetworkManager::SendCallToServer(const NetworkBehaviour& behaviour, std::uint32_t messageId,
@@ -284,6 +296,7 @@ bool NetworkManager::ReceivePose(ByteReader& r, ClientId sender) {
                      ? dynamic_cast<NetworkTransform*>(object->Behaviours()[behaviour])
                      : nullptr;
   if (!target || !target->ReceivePose(position, rotation, teleport, sender)) {
+    if (target && target->HandoverInFlight(sender)) return true;
     NetLog(LogLevel::Warning, "net.pose-refused",
            "Dropped a pose for network object " + std::to_string(id) + " from client " + std::to_string(sender));
     return true;
@@ -621,12 +634,37 @@ void NetworkManager::Forget(NetworkObject& object) {
 }
 
 void NetworkManager::ChangeOwnerOnHost(NetworkObject& object, ClientId owner) {
+  // Changes made under the old owner reach the peers that could read them before it changes.
+  FlushVariables();
   std::vector<std::uint8_t> body;
   ByteWriter w(body);
   w.WriteU64(object.NetworkObjectId());
   w.WriteU64(owner);
   SendToApproved(MessageKind::Ownership, body);
   object.SetOwner(owner);
+  SendOwnerReadValues(object);
+}
+
+void NetworkManager::SendOwnerReadValues(const NetworkObject& object) {
+  const auto& behaviours = object.Behaviours();
+  for (std::size_t b = 0; b < behaviours.size(); ++b) {
+    const auto& variables = behaviours[b]->Variables();
+    for (std::size_t v = 0; v < variables.size(); ++v) {
+      if (variables[v]->ReadPermission() != NetworkVariableReadPermission::Owner) continue;
+      SendWholeValue(object, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(v), object.OwnerClientId());
+    }
+  }
+}
+
+void NetworkManager::SendWholeValue(const NetworkObject& object, std::uint16_t behaviour, std::uint16_t variable,
+                                    ClientId client) {
+  const NetworkVariableBase& v = *object.Behaviours()[behaviour]->Variables()[variable];
+  Connection* connection = ConnectionOf(client);
+  if (!connection || !v.CanClientRead(client)) return;
+  std::vector<std::uint8_t> whole;
+  ByteWriter w(whole);
+  v.WriteWholeAsDelta(w);
+  Send(*connection, MessageKind::ValueChange, ChangeBody(object.NetworkObjectId(), behaviour, variable, whole));
 }
 
 void NetworkManager::ClientGone(ClientId client, bool report) {
@@ -682,13 +720,8 @@ void NetworkManager::FlushVariables() {
           ForwardChange(*object, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(v), delta,
                         kServerClientId);
         } else if (!connections_.empty()) {
-          std::vector<std::uint8_t> body;
-          ByteWriter m(body);
-          m.WriteU64(id);
-          m.WriteU16(static_cast<std::uint16_t>(b));
-          m.WriteU16(static_cast<std::uint16_t>(v));
-          m.WriteBytes(delta);
-          Send(connections_.begin()->second, MessageKind::ValueChange, body);
+          Send(connections_.begin()->second, MessageKind::ValueChange,
+               ChangeBody(id, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(v), delta));
         }
       }
     }
@@ -698,12 +731,7 @@ void NetworkManager::FlushVariables() {
 void NetworkManager::ForwardChange(const NetworkObject& object, std::uint16_t behaviour, std::uint16_t variable,
                                    std::span<const std::uint8_t> delta, ClientId except) {
   const NetworkVariableBase* v = object.Behaviours()[behaviour]->Variables()[variable];
-  std::vector<std::uint8_t> body;
-  ByteWriter w(body);
-  w.WriteU64(object.NetworkObjectId());
-  w.WriteU16(behaviour);
-  w.WriteU16(variable);
-  w.WriteBytes(delta);
+  const std::vector<std::uint8_t> body = ChangeBody(object.NetworkObjectId(), behaviour, variable, delta);
   for (auto& [id, c] : connections_) {
     if (c.approved && c.client != except && v->CanClientRead(c.client)) Send(c, MessageKind::ValueChange, body);
   }
@@ -843,6 +871,11 @@ bool NetworkManager::ReceiveChange(ByteReader& r, ClientId sender) {
   NetworkVariableBase* v = FindVariable(r, object, behaviour, variable);
   if (!v) return false;
   if (host_ && !v->CanClientWrite(sender)) {
+    if (object->JustHandedOverFrom(sender)) {
+      // Sent before the former owner heard of the hand-over: its copy is put back to the host's.
+      SendWholeValue(*object, behaviour, variable, sender);
+      return true;
+    }
     NetLog(LogLevel::Error, "net.write-refused",
                  "Dropped a change of a replicated value from client " + std::to_string(sender) +
                      ", which may not write it");

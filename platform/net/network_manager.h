@@ -155,6 +155,10 @@ class NetworkManager : public Behaviour {
   ConnectionApprovalResponse RunApproval(ClientId client, std::span<const std::uint8_t> payload);
   void CreatePlayerObject(ClientId client, const ConnectionApprovalResponse& response);
   void ClientGone(ClientId client, bool report);
+  // Values only the owner reads, sent whole to a new owner that could not read them before.
+  void SendOwnerReadValues(const NetworkObject& object);
+  // One value's or list's whole state, as a change, to one client that may read it.
+  void SendWholeValue(const NetworkObject& object, std::uint16_t behaviour, std::uint16_t variable, ClientId client);
   std::vector<std::uint8_t> SpawnMessage(const NetworkObject& object, ClientId receiver) const;
   void FlushVariables();
   bool ReceiveCall(const Connection& from, ByteReader& r);

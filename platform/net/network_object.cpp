@@ -113,9 +113,16 @@ void NetworkObject::DespawnLocally() {
   behaviours_.clear();
 }
 
+bool NetworkObject::JustHandedOverFrom(ClientId client) const {
+  return client == previousOwner_ && client != owner_ &&
+         GetWorld().GetClock().realtime - handedOverAt_ < kHandoverGraceSeconds;
+}
+
 void NetworkObject::SetOwner(ClientId newOwner) {
   const ClientId previous = std::exchange(owner_, newOwner);
   if (previous == newOwner) return;
+  previousOwner_ = previous;
+  handedOverAt_ = GetWorld().GetClock().realtime;
   const NetworkManager* manager = manager_.Get();
   const ClientId local = manager ? manager->LocalClientId() : kServerClientId;
   std::vector<Ref<NetworkBehaviour>> behaviours(behaviours_.begin(), behaviours_.end());

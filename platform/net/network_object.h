@@ -47,6 +47,11 @@ class NetworkObject : public Behaviour {
   // previous owner, new owner
   Event<ClientId, ClientId> OnOwnershipChanged;
 
+  // Whether `client` owned it until a hand-over less than kHandoverGraceSeconds ago: what that
+  // client sent before it heard of the hand-over may still be arriving.
+  static constexpr double kHandoverGraceSeconds = 1.0;
+  bool JustHandedOverFrom(ClientId client) const;
+
   // The key that pairs a placed or session object with its copies on other peers.
   std::string PlacementKey() const;
   const std::vector<NetworkBehaviour*>& Behaviours() const { return behaviours_; }
@@ -67,6 +72,8 @@ class NetworkObject : public Behaviour {
   Ref<NetworkManager> manager_;
   NetworkId networkId_ = 0;
   ClientId owner_ = kServerClientId;
+  ClientId previousOwner_ = kServerClientId;
+  double handedOverAt_ = -1e9;  // realtime
   bool spawned_ = false;
   bool playerObject_ = false;
   bool placed_ = false;

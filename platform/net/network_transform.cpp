@@ -18,6 +18,13 @@ void NetworkTransform::OnNetworkSpawn() {
   hasTarget_ = false;
 }
 
+void NetworkTransform::OnGainedOwnership() {
+  if (!OwnerAuthority) return;
+  // A pose received before the hand-over would pull the object back once authority moves on.
+  hasTarget_ = false;
+  resendUntil_ = GetWorld().GetClock().realtime + kHandoverResendSeconds;
+}
+
 void NetworkTransform::Teleport(Vector3 position, Quaternion rotation) {
   transform().SetPositionAndRotation(position, rotation);
   if (HasAuthority()) SendPose(true);
@@ -38,7 +45,8 @@ void NetworkTransform::LateUpdate() {
   if (!HasAuthority() || SendRate <= 0) return;
   const double now = GetWorld().GetClock().realtime;
   if (now - lastSendTime_ + 1e-6 < 1.0 / SendRate) return;
-  if (transform().Position() == lastSent_ && transform().Rotation() == lastSentRotation_) return;
+  const bool still = transform().Position() == lastSent_ && transform().Rotation() == lastSentRotation_;
+  if (still && now > resendUntil_) return;
   SendPose(false);
 }
 
@@ -48,6 +56,12 @@ void NetworkTransform::SendPose(bool teleport) {
   lastSentRotation_ = transform().Rotation();
   GetNetworkManager()->SendPose(*this, lastSent_, lastSentRotation_, teleport,
                                 OwnerAuthority ? OwnerClientId() : kServerClientId);
+}
+
+bool NetworkTransform::HandoverInFlight(ClientId sender) const {
+  if (!OwnerAuthority) return false;
+  // The host never sends an owner-authority pose to its owner, so this peer's owner has changed.
+  return IsServer() ? GetNetworkObject()->JustHandedOverFrom(sender) : sender == kServerClientId && IsOwner();
 }
 
 bool NetworkTransform::ReceivePose(Vector3 position, Quaternion rotation, bool teleport, ClientId sender) {

@@ -16,17 +16,26 @@ class NetworkTransform : public NetworkBehaviour {
   float SendRate = 30;            // poses per second
   float InterpolationSpeed = 15;  // how fast the remaining distance closes, per second
 
+  // After gaining authority the pose is sent for this long even while it stays still: a peer that
+  // hears of the hand-over after the first pose arrives refuses that one.
+  static constexpr double kHandoverResendSeconds = 0.5;
+
   // Whether this peer moves the object and sends its pose.
   bool HasAuthority() const;
   // Moves at once; the other peers jump to the new pose instead of gliding to it.
   void Teleport(Vector3 position, Quaternion rotation);
 
   void OnNetworkSpawn() override;
+  // With OwnerAuthority, authority moves with ownership.
+  void OnGainedOwnership() override;
   void Update() override;
   void LateUpdate() override;
 
   // Framework side: a pose arrived from `sender`; false when the sender may not move it.
   bool ReceivePose(Vector3 position, Quaternion rotation, bool teleport, ClientId sender);
+  // Whether a refused pose from `sender` was sent around a hand-over, before its sender or this
+  // peer heard of it: expected, so dropped without complaint.
+  bool HandoverInFlight(ClientId sender) const;
 
  private:
   void SendPose(bool teleport);
@@ -36,6 +45,7 @@ class NetworkTransform : public NetworkBehaviour {
   Vector3 lastSent_{0};
   Quaternion lastSentRotation_ = Identity();
   double lastSendTime_ = -1e9;
+  double resendUntil_ = -1e9;
   bool hasTarget_ = false;
 };
 

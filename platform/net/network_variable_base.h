@@ -26,6 +26,9 @@ class NetworkVariableBase {
   // Replaces the state without change events (a spawn); false leaves it as it was.
   virtual bool ReadFull(ByteReader& r) = 0;
   virtual void WriteDelta(ByteWriter& w) const = 0;
+  // The whole state in the form ReadDelta takes: what a peer that could not read the value
+  // before (a new owner of an owner-read value) is sent.
+  virtual void WriteWholeAsDelta(ByteWriter& w) const { WriteFull(w); }
   // Applies changes from the peer that may write, with change events; false leaves it as it was.
   virtual bool ReadDelta(ByteReader& r) = 0;
 

@@ -30,6 +30,7 @@ enum class RelayDisconnect : std::uint32_t {
   Kicked = 3,
   BindTimeout = 4,
   ServerStopping = 5,
+  Busy = 6,
 };
 
 // A peer's first frame: its allocation and key, and for a client the host it joins.

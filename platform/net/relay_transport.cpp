@@ -18,6 +18,7 @@ std::string_view ReasonText(std::uint32_t reason) {
     case RelayDisconnect::Kicked: return "the host kicked this client";
     case RelayDisconnect::BindTimeout: return "no bind in time";
     case RelayDisconnect::ServerStopping: return "the relay is stopping";
+    case RelayDisconnect::Busy: return "the relay is busy: too many peers are waiting to bind";
     default: return "the connection ended";
   }
 }

@@ -12,7 +12,23 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetLayer(int layer) {
+  layer_ = layer < 0 || layer > 31 ? 0 : layer;
+  if (TransformWatcher* watcher = transform_.Watcher()) watcher->TransformChanged(transform_);
+}
+
+void GameObject::Remember(const Lookup& lookup) const {
+  for (Lookup& l : lookups_) {
+    if (l.key == lookup.key) {
+      l = lookup;
+      return;
+    }
+  }
+  lookups_.push_back(lookup);
+}
+
 void GameObject::Attach(std::unique_ptr<Component> component) {
+  ForgetLookups();
   component->owner_ = this;
   Component& c = *component;
   components_.push_back(std::move(component));

@@ -29,7 +29,8 @@ class GameObject : public Object {
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int Layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer < 0 || layer > 31 ? 0 : layer; }
+  // Tells the transform's watcher.
+  void SetLayer(int layer);
 
   bool ActiveSelf() const { return activeSelf_; }
   bool ActiveInHierarchy() const { return activeInHierarchy_; }
@@ -53,15 +54,28 @@ class GameObject : public Object {
   Component* AddComponent(std::string_view typeName);
   void RemoveComponent(Component& component);  // deferred like Destroy
 
+  // The first live component of type T or derived from it. Answers are remembered per type until
+  // a component is added or removed, so hot paths asking every frame pay no failed casts.
   template <class T>
   T* GetComponent() const {
     if constexpr (std::is_same_v<T, Transform>) {
       return const_cast<Transform*>(&transform_);
     } else {
-      for (const auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) return t;
+      const void* key = &kLookupKey<T>;
+      for (const Lookup& l : lookups_) {
+        if (l.key == key && (!l.component || !l.component->destroying_)) return static_cast<T*>(l.found);
       }
-      return nullptr;
+      T* found = nullptr;
+      const Component* component = nullptr;
+      for (const auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) {
+          found = t;
+          component = c.get();
+          break;
+        }
+      }
+      Remember(Lookup{key, found, component});
+      return found;
     }
   }
   template <class T>
@@ -116,6 +130,17 @@ class GameObject : public Object {
     for (Transform* child : transform_.Children()) child->gameObject().CollectInChildren(found, includeInactive);
   }
 
+  // One remembered answer of GetComponent.
+  struct Lookup {
+    const void* key;
+    void* found;
+    const Component* component;
+  };
+  template <class T>
+  static constexpr char kLookupKey = 0;  // its address names the type
+  void Remember(const Lookup& lookup) const;
+  void ForgetLookups() { lookups_.clear(); }
+
   void Attach(std::unique_ptr<Component> component);
   // Applies a change of the inherited active flag to this object and its descendants.
   void RefreshActive(bool parentActive);
@@ -132,6 +157,7 @@ class GameObject : public Object {
   // Declared before the components, so it outlives them.
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<Lookup> lookups_;
 };
 
 template <class T>

@@ -16,6 +16,7 @@ std::uint64_t NextVersion() {
 void Transform::MarkMoved() {
   worldDirty_ = true;
   version_ = NextVersion();
+  if (watcher_) watcher_->TransformChanged(*this);
   for (Transform* child : children_) child->MarkMoved();
 }
 

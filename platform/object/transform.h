@@ -13,6 +13,18 @@ namespace platform {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Told when a watched transform's world pose changes (also through a parent) or its object's layer
+// changes: for a system that keeps its own copy of them and refreshes only what changed.
+class TransformWatcher {
+ public:
+  virtual void TransformChanged(Transform& transform) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
+
 class Transform : public Component {
  public:
   Vector3 LocalPosition() const { return localPosition_; }
@@ -71,6 +83,9 @@ class Transform : public Component {
 
   // Grows whenever the world pose of this transform changes, also through a parent.
   std::uint64_t Version() const { return version_; }
+  // One watcher a transform; none by default.
+  void SetWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
+  TransformWatcher* Watcher() const { return watcher_; }
 
  private:
   friend class GameObject;
@@ -86,6 +101,7 @@ class Transform : public Component {
   mutable Matrix4x4 world_{1};
   mutable bool worldDirty_ = true;
   std::uint64_t version_ = 1;
+  TransformWatcher* watcher_ = nullptr;
 };
 
 }  // namespace platform

@@ -293,6 +293,7 @@ void World::Retire(Behaviour& b) {
 void World::DestroyComponentNow(Component& component) {
   component.destroying_ = true;
   if (auto* b = dynamic_cast<Behaviour*>(&component)) Retire(*b);
+  component.owner_->ForgetLookups();
   auto& list = component.owner_->components_;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
   if (it != list.end()) {

@@ -86,6 +86,31 @@ TEST_F(WorldTest, DestroyIsDeferredAndRefsReadNoneAfterwards) {
   EXPECT_NE(std::find(calls.begin(), calls.end(), "r:OnDestroy"), calls.end());
 }
 
+struct Special : Recorder {};
+
+// GetComponent remembers its answers per type; each way the components change must show.
+TEST_F(WorldTest, ComponentLookUpsFollowAddedAndRemovedComponents) {
+  GameObject& o = world.CreateGameObject("a");
+  EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+  Recorder& plain = o.AddComponent<Recorder>();
+  EXPECT_EQ(o.GetComponent<Recorder>(), &plain);
+  EXPECT_EQ(o.GetComponent<Special>(), nullptr);
+  Special& special = o.AddComponent<Special>();
+  EXPECT_EQ(o.GetComponent<Special>(), &special);
+  EXPECT_EQ(o.GetComponent<Behaviour>(), &plain) << "the first of a base type";
+  world.Destroy(plain);
+  EXPECT_EQ(o.GetComponent<Recorder>(), &special) << "a component being destroyed is not found";
+  world.Step(0.02f);
+  EXPECT_EQ(o.GetComponent<Recorder>(), &special);
+  EXPECT_EQ(o.GetComponent<Behaviour>(), &special);
+  o.RemoveComponent(special);
+  world.Step(0.02f);
+  EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+  EXPECT_EQ(o.GetComponent<Special>(), nullptr);
+  Recorder& again = o.AddComponent<Recorder>();
+  EXPECT_EQ(o.GetComponent<Recorder>(), &again);
+}
+
 struct DestroysOtherInFixedUpdate : Behaviour {
   Ref<GameObject> victim;
   int seenAlive = 0;

@@ -47,6 +47,7 @@ void Authentication::DeliverNotices() {
       SignedIn.Invoke();
     }
   }
+  if (connection_->TakeSignInLost()) SignedOut.Invoke();
 }
 
 }  // namespace platform

@@ -28,7 +28,8 @@ class Authentication {
   Event<const ServiceError&> SignInFailed;
   Event<> SignedOut;
 
-  // Tells the notices of sign-ins completed since the last call; the online services call it each frame.
+  // Tells the notices of sign-ins completed since the last call, and SignedOut when the service
+  // stopped knowing the player's token; the online services call it each frame.
   void DeliverNotices();
 
  private:

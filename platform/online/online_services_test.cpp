@@ -302,5 +302,18 @@ TEST_F(OnlineTest, SigningOutForgetsThePlayer) {
   EXPECT_EQ(AwaitError(Online(peer).Lobbies().QueryLobbies()).status, 401);
 }
 
+TEST_F(OnlineTest, ATokenTheServiceNoLongerKnowsSignsThePlayerOut) {
+  World& peer = SignedInPeer("peer");
+  int signedOut = 0;
+  Online(peer).Auth().SignedOut.Subscribe([&] { ++signedOut; });
+  clock_.Advance(std::chrono::hours(24));
+  EXPECT_EQ(AwaitError(Online(peer).Lobbies().QueryLobbies()).status, 401);
+  StepUntil([&] { return signedOut > 0; });
+  EXPECT_EQ(signedOut, 1);
+  EXPECT_FALSE(Online(peer).Auth().IsSignedIn());
+  ASSERT_TRUE(Await(Online(peer).Auth().SignInAnonymously())) << "the next sign-in works";
+  EXPECT_TRUE(Await(Online(peer).Lobbies().QueryLobbies()));
+}
+
 }  // namespace
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/online/web_address.h"
 
@@ -40,7 +41,7 @@ ServiceConnection::ServiceConnection(std::string address) : address_(std::move(a
 }
 
 ServiceResult<json> ServiceConnection::Call(const std::string& method, const std::string& path, const json& body,
-                                            bool signedIn) const {
+                                            bool signedIn) {
   const std::string token = signedIn ? Token() : std::string();
   if (signedIn && token.empty()) return ServiceError{401, "not signed in to the lobby service"};
   auto address = WebAddress::Parse(address_);
@@ -65,6 +66,7 @@ ServiceResult<json> ServiceConnection::Call(const std::string& method, const std
     return ServiceError{0, "the lobby service at " + address_ + " did not answer: " + httplib::to_string(answer.error())};
   }
   const json parsed = answer->body.empty() ? json() : json::parse(answer->body, nullptr, false);
+  if (signedIn && answer->status == 401) ForgetToken(token);
   if (answer->status < 200 || answer->status >= 300) return ErrorOf(*answer, parsed);
   if (parsed.is_discarded()) return ServiceError{answer->status, "the lobby service sent an answer that is not JSON"};
   return parsed;
@@ -86,6 +88,20 @@ bool ServiceConnection::SignedIn() const {
 std::string ServiceConnection::PlayerId() const {
   std::lock_guard lock(mutex_);
   return playerId_;
+}
+
+// Only the token the refused call carried: a sign-in completed meanwhile is kept.
+void ServiceConnection::ForgetToken(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  if (token_ != token) return;
+  playerId_.clear();
+  token_.clear();
+  signInLost_ = true;
+}
+
+bool ServiceConnection::TakeSignInLost() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(signInLost_, false);
 }
 
 std::string ServiceConnection::Token() const {

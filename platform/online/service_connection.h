@@ -25,22 +25,27 @@ class ServiceConnection {
 
   // Blocking: for worker threads, so it writes no log lines (the log is the main thread's); what
   // went wrong is in the error. `signedIn` calls carry the bearer token and fail without one.
-  // An answer with no body (204) gives null.
+  // An answer with no body (204) gives null. A 401 to a signed-in call means the service no longer
+  // knows the token (it expired, or the service restarted): the credentials are dropped.
   ServiceResult<nlohmann::json> Call(const std::string& method, const std::string& path,
-                                     const nlohmann::json& body = nullptr, bool signedIn = true) const;
+                                     const nlohmann::json& body = nullptr, bool signedIn = true);
 
   void SetCredentials(std::string playerId, std::string token);
   void ClearCredentials();
   bool SignedIn() const;
   std::string PlayerId() const;
+  // True once after a 401 dropped the credentials.
+  bool TakeSignInLost();
 
  private:
   std::string Token() const;
+  void ForgetToken(const std::string& token);
 
   std::string address_;
   mutable std::mutex mutex_;
   std::string playerId_;
   std::string token_;
+  bool signInLost_ = false;
 };
 
 // Runs `call` (given the connection, giving a ServiceResult) on a worker thread.

@@ -7,12 +7,15 @@ namespace platform {
 
 class BoxCollider : public Collider {
  public:
-  Vector3 center{0};
-  Vector3 size{1};
+  Watched<Vector3> center{this, Vector3(0)};
+  Watched<Vector3> size{this, Vector3(1)};
 
-  ShapeKey Key() const override { return {center.x, center.y, center.z, size.x, size.y, size.z}; }
+  ShapeKey Key() const override {
+    const Vector3 c = center, s = size;
+    return {c.x, c.y, c.z, s.x, s.y, s.z};
+  }
   void BuildShape(BuiltShape& out, Vector3 scale) const override;
-  Vector3 Offset(Vector3 scale) const override { return center * scale; }
+  Vector3 Offset(Vector3 scale) const override { return center.Get() * scale; }
 };
 
 }  // namespace platform

@@ -17,7 +17,7 @@ namespace {
 constexpr float kMinimumMass = 1e-4f;
 
 float EffectiveMass(const Rigidbody& rigidbody) {
-  return rigidbody.isKinematic ? 0.0f : std::max(rigidbody.mass, kMinimumMass);
+  return rigidbody.isKinematic ? 0.0f : std::max(rigidbody.mass.Get(), kMinimumMass);
 }
 
 // Our drag takes `drag * dt` of the velocity each step; Bullet's damping keeps (1 - d)^dt of it.
@@ -65,13 +65,19 @@ void BulletWorld::Add(Collider& collider) {
   entry = std::make_unique<ColliderEntry>();
   entry->collider = &collider;
   entry->info.collider = entry.get();
-  attachmentsDirty_ = true;
+  watched_[&collider.transform()].colliders.push_back(entry.get());
+  Watch(collider.transform());
+  dirtyColliders_.insert(entry.get());
 }
 
 void BulletWorld::Remove(Collider& collider) {
   auto it = colliders_.find(&collider);
   if (it == colliders_.end()) return;
-  Detach(*it->second);
+  ColliderEntry* entry = it->second.get();
+  Detach(*entry);
+  dirtyColliders_.erase(entry);
+  std::erase(watched_[&collider.transform()].colliders, entry);
+  Unwatch(collider.transform());
   colliders_.erase(it);
 }
 
@@ -81,7 +87,50 @@ void BulletWorld::Add(Rigidbody& rigidbody) {
   body = std::make_unique<BodyEntry>();
   body->rigidbody = &rigidbody;
   body->info.body = body.get();
-  attachmentsDirty_ = true;
+  watched_[&rigidbody.transform()].body = body.get();
+  Watch(rigidbody.transform());
+  dirtyBodies_.insert(body.get());
+  MarkSubtree(rigidbody.transform());
+}
+
+void BulletWorld::Watch(Transform& transform) { transform.SetWatcher(this); }
+
+void BulletWorld::Unwatch(Transform& transform) {
+  auto it = watched_.find(&transform);
+  if (it == watched_.end() || !it->second.colliders.empty() || it->second.body) return;
+  watched_.erase(it);
+  changed_.erase(&transform);
+  transform.SetWatcher(nullptr);
+}
+
+void BulletWorld::MarkSubtree(const Transform& root) {
+  std::vector<const Transform*> stack{&root};
+  while (!stack.empty()) {
+    const Transform* t = stack.back();
+    stack.pop_back();
+    if (auto it = watched_.find(t); it != watched_.end()) {
+      for (ColliderEntry* entry : it->second.colliders) dirtyColliders_.insert(entry);
+    }
+    for (const Transform* child : t->Children()) stack.push_back(child);
+  }
+}
+
+void BulletWorld::MarkAllBodies() {
+  for (auto& [rigidbody, body] : bodies_) dirtyBodies_.insert(body.get());
+}
+
+void BulletWorld::TransformChanged(Transform& transform) { changed_.insert(&transform); }
+
+void BulletWorld::MarkChanged(const Collider& collider) {
+  if (ColliderEntry* entry = Find(collider)) dirtyColliders_.insert(entry);
+}
+
+void BulletWorld::MarkChanged(const Rigidbody& rigidbody) {
+  if (auto it = bodies_.find(&rigidbody); it != bodies_.end()) dirtyBodies_.insert(it->second.get());
+}
+
+void BulletWorld::MarkChanged(const Joint& joint) {
+  if (auto it = joints_.find(&joint); it != joints_.end()) dirtyJoints_.insert(it->second.get());
 }
 
 void BulletWorld::Remove(Rigidbody& rigidbody) {
@@ -99,20 +148,37 @@ void BulletWorld::Remove(Rigidbody& rigidbody) {
     child->attached = nullptr;
     child->built = false;  // it stands on its own again at the next sync
   }
-  // Standalone triggers that moved with this body stop naming it.
-  for (auto& [collider, entry] : colliders_) {
+  // Standalone triggers that moved with this body stop naming it. They are below it, or marked
+  // already when they left it.
+  MarkSubtree(rigidbody.transform());
+  for (ColliderEntry* entry : dirtyColliders_) {
     if (entry->attached == &rigidbody) entry->built = false;
   }
+  dirtyBodies_.erase(&body);
+  watched_[&rigidbody.transform()].body = nullptr;
+  Unwatch(rigidbody.transform());
   bodies_.erase(it);
-  attachmentsDirty_ = true;
 }
 
 void BulletWorld::Sync() {
+  // Code may have moved an interpolated body since the physics last showed it.
   for (BodyEntry* body : interpolated_) TakeMoveByCode(*body);
-  for (auto& [collider, entry] : colliders_) SyncCollider(*entry);
-  attachmentsDirty_ = false;
-  for (auto& [rigidbody, body] : bodies_) SyncBody(*body);
-  for (auto& [joint, entry] : joints_) SyncJoint(*entry);
+  for (const Transform* t : changed_) {
+    auto it = watched_.find(t);
+    if (it == watched_.end()) continue;
+    for (ColliderEntry* entry : it->second.colliders) dirtyColliders_.insert(entry);
+    if (it->second.body) dirtyBodies_.insert(it->second.body);
+  }
+  changed_.clear();
+  // Syncing may mark more (a collider's body); the marks are swapped out first, and the sets keep
+  // their memory from step to step.
+  SyncEach(dirtyColliders_, syncingColliders_, [this](ColliderEntry* entry) { SyncCollider(*entry); });
+  SyncEach(dirtyBodies_, syncingBodies_, [this](BodyEntry* body) { SyncBody(*body); });
+  SyncEach(dirtyJoints_, syncingJoints_, [this](JointEntry* entry) {
+    SyncJoint(*entry);
+    // A joint still waiting for its rigidbody tries again.
+    if (!entry->constraint) dirtyJoints_.insert(entry);
+  });
 }
 
 void BulletWorld::Add(Joint& joint) {
@@ -121,12 +187,14 @@ void BulletWorld::Add(Joint& joint) {
     entry = std::make_unique<JointEntry>();
     entry->joint = &joint;
   }
+  dirtyJoints_.insert(entry.get());
 }
 
 void BulletWorld::Remove(Joint& joint) {
   auto it = joints_.find(&joint);
   if (it == joints_.end()) return;
   DropJoint(*it->second);
+  dirtyJoints_.erase(it->second.get());
   joints_.erase(it);
 }
 
@@ -134,11 +202,12 @@ void BulletWorld::DropJoint(JointEntry& entry) {
   if (entry.constraint) dynamics_->removeConstraint(entry.constraint.get());
   entry.constraint.reset();
   entry.a = entry.b = nullptr;
+  dirtyJoints_.insert(&entry);
 }
 
 void BulletWorld::SyncJoint(JointEntry& entry) {
   Joint& joint = *entry.joint;
-  const Rigidbody* connected = joint.connectedBody.Get();
+  const Rigidbody* connected = joint.connectedBody.Get().Get();
   if (entry.constraint && connected == entry.b) return;
   DropJoint(entry);
   Rigidbody* own = joint.GetComponent<Rigidbody>();
@@ -175,7 +244,7 @@ void BulletWorld::SyncCollider(ColliderEntry& entry) {
   Collider& collider = *entry.collider;
   const Transform& transform = collider.transform();
   const bool moved = transform.Version() != entry.version;
-  Rigidbody* attached = moved || attachmentsDirty_ ? collider.AttachedRigidbody() : entry.attached;
+  Rigidbody* attached = collider.AttachedRigidbody();
   if (attached && !bodies_.count(attached)) attached = nullptr;
   const Vector3 scale = moved ? transform.LossyScale() : entry.scale;
   const Collider::ShapeKey key = collider.Key();
@@ -207,10 +276,13 @@ void BulletWorld::SyncCollider(ColliderEntry& entry) {
     }
   }
   entry.version = transform.Version();
+  const PhysicsMaterial& material = collider.material;
   if (entry.object) {
-    entry.object->setFriction(collider.material.friction);
-    entry.object->setRestitution(collider.material.bounciness);
+    entry.object->setFriction(material.friction);
+    entry.object->setRestitution(material.bounciness);
   }
+  // The body takes its material from its first collider.
+  if (entry.body) dirtyBodies_.insert(entry.body);
 }
 
 void BulletWorld::MoveChild(BodyEntry& body, const ColliderEntry& child) {
@@ -231,6 +303,7 @@ void BulletWorld::Detach(ColliderEntry& entry) {
     entry.body = nullptr;
     // The compound still points at this collider's shape: rebuild it before anything reads it.
     RebuildBody(*body);
+    dirtyBodies_.insert(body);
   }
 }
 
@@ -240,6 +313,7 @@ void BulletWorld::Attach(ColliderEntry& entry) {
     body.children.push_back(&entry);
     entry.body = &body;
     body.rebuild = true;
+    dirtyBodies_.insert(&body);
     return;
   }
   entry.object = std::make_unique<btCollisionObject>();
@@ -359,7 +433,10 @@ void BulletWorld::AddToWorld(BodyEntry& body) {
 BodyEntry* BulletWorld::Find(const Rigidbody& rigidbody) {
   auto it = bodies_.find(&rigidbody);
   if (it == bodies_.end()) return nullptr;
-  if (!it->second->body || it->second->rebuild || attachmentsDirty_) Sync();
+  // New colliders may still belong to its compound.
+  if (!it->second->body || it->second->rebuild || !dirtyColliders_.empty() || dirtyBodies_.count(it->second.get())) {
+    Sync();
+  }
   return it->second->body ? it->second.get() : nullptr;
 }
 
@@ -419,10 +496,8 @@ void BulletWorld::ApplyMoves(float dt) {
     b.setInterpolationWorldTransform(to);
     body->version = t.Version();
     dynamics_->updateSingleAabb(&b);
-  }
-  // The move carried the body's colliders along.
-  for (auto& [key, entry] : colliders_) {
-    if (entry->body && entry->body->movedThisStep) entry->version = entry->collider->transform().Version();
+    // The move carried the body's colliders along.
+    for (ColliderEntry* child : body->children) child->version = child->collider->transform().Version();
   }
 }
 
@@ -444,6 +519,7 @@ void BulletWorld::SetLayerIgnore(int a, int b, bool ignore) {
   for (auto& [key, body] : bodies_) {
     if (body->body) body->rebuild = true;
   }
+  MarkAllBodies();
 }
 
 void BulletWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ignore) {

@@ -3,12 +3,16 @@
 //
 // A rigidbody is one Bullet body whose shape is a compound of the solid colliders on its object and
 // below it. A static collider, and every trigger, is a collision object of its own.
+//
+// Sync looks only at what changed since the last one: transforms report moves and layer changes
+// (the world is their watcher), watched fields and new or removed parts mark their entries.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -84,10 +88,10 @@ struct JointEntry {
   const Rigidbody* b = nullptr;  // the connected body asked for; none holds on to the world
 };
 
-class BulletWorld {
+class BulletWorld : public TransformWatcher {
  public:
   BulletWorld();
-  ~BulletWorld();
+  virtual ~BulletWorld();
   BulletWorld(const BulletWorld&) = delete;
   BulletWorld& operator=(const BulletWorld&) = delete;
 
@@ -100,8 +104,14 @@ class BulletWorld {
   void Add(WheelCollider& wheel) { vehicles_.Add(wheel); }
   void Remove(WheelCollider& wheel) { vehicles_.Remove(wheel); }
 
-  // Brings every shape, body and pose in Bullet up to date with the objects.
+  // Brings every shape, body and pose in Bullet up to date with the objects; only marked entries
+  // and moved transforms are looked at.
   void Sync();
+  // A watched field changed.
+  void MarkChanged(const Collider& collider);
+  void MarkChanged(const Rigidbody& rigidbody);
+  void MarkChanged(const Joint& joint);
+  void TransformChanged(Transform& transform) override;
   // Applies pending kinematic moves, simulates one step and moves the transforms of simulated bodies.
   void Step(float dt);
   // Bodies that ask for interpolation show the pose `alpha` (0..1) of the way from the step before
@@ -112,7 +122,10 @@ class BulletWorld {
 
   btDiscreteDynamicsWorld& Dynamics() { return *dynamics_; }
   Vector3 Gravity() const { return gravity_; }
-  void SetGravity(Vector3 gravity) { gravity_ = gravity; }
+  void SetGravity(Vector3 gravity) {
+    gravity_ = gravity;
+    MarkAllBodies();
+  }
 
   // The Bullet body of a live rigidbody, built if it was not yet; none otherwise.
   BodyEntry* Find(const Rigidbody& rigidbody);
@@ -152,6 +165,18 @@ class BulletWorld {
   btTransform BodyFrame(const BodyEntry& body) const;
   btTransform ChildLocal(const BodyEntry& body, const ColliderEntry& child) const;
   bool Ignored(const ObjectInfo& a, const ObjectInfo& b) const;
+  void Watch(Transform& transform);
+  void Unwatch(Transform& transform);
+  // Colliders at or below `root` look for their rigidbody again.
+  void MarkSubtree(const Transform& root);
+  void MarkAllBodies();
+  template <class Entry, class Fn>
+  static void SyncEach(std::unordered_set<Entry*>& marked, std::unordered_set<Entry*>& syncing, Fn sync) {
+    if (marked.empty()) return;
+    marked.swap(syncing);
+    for (Entry* entry : syncing) sync(entry);
+    syncing.clear();
+  }
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -165,10 +190,22 @@ class BulletWorld {
   std::unordered_map<const Collider*, std::unique_ptr<ColliderEntry>> colliders_;
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyEntry>> bodies_;
   std::unordered_map<const Joint*, std::unique_ptr<JointEntry>> joints_;
+  // What the next Sync looks at.
+  struct Watching {
+    std::vector<ColliderEntry*> colliders;
+    BodyEntry* body = nullptr;
+  };
+  std::unordered_map<const Transform*, Watching> watched_;
+  std::unordered_set<const Transform*> changed_;
+  std::unordered_set<ColliderEntry*> dirtyColliders_;
+  std::unordered_set<BodyEntry*> dirtyBodies_;
+  std::unordered_set<JointEntry*> dirtyJoints_;
+  std::unordered_set<ColliderEntry*> syncingColliders_;
+  std::unordered_set<BodyEntry*> syncingBodies_;
+  std::unordered_set<JointEntry*> syncingJoints_;
   std::vector<BodyEntry*> interpolated_;
   // Declared after the entries: vehicles are dropped before the bodies they ride on.
   BulletVehicles vehicles_{*this};
-  bool attachmentsDirty_ = true;
 };
 
 }  // namespace platform

@@ -7,16 +7,17 @@ namespace platform {
 
 class CapsuleCollider : public Collider {
  public:
-  Vector3 center{0};
-  float radius = 0.5f;
-  float height = 2.0f;
-  int direction = 1;
+  Watched<Vector3> center{this, Vector3(0)};
+  Watched<float> radius{this, 0.5f};
+  Watched<float> height{this, 2.0f};
+  Watched<int> direction{this, 1};
 
   ShapeKey Key() const override {
-    return {center.x, center.y, center.z, radius, height, static_cast<float>(direction)};
+    const Vector3 c = center;
+    return {c.x, c.y, c.z, radius, height, static_cast<float>(direction.Get())};
   }
   void BuildShape(BuiltShape& out, Vector3 scale) const override;
-  Vector3 Offset(Vector3 scale) const override { return center * scale; }
+  Vector3 Offset(Vector3 scale) const override { return center.Get() * scale; }
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/object/game_object.h"
 #include "platform/object/world.h"
+#include "platform/physics/bullet_world.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 
@@ -21,10 +22,18 @@ Bounds Collider::GetBounds() const {
   return physics && IsActiveAndEnabled() ? physics->BoundsOf(*this) : Bounds{transform().Position(), Vector3(0)};
 }
 
-void Collider::OnEnable() { GetWorld().GetSystem<PhysicsWorld>().Register(*this); }
+void Collider::OnEnable() {
+  GetWorld().GetSystem<PhysicsWorld>().Register(*this);
+  registered_ = true;
+}
 
 void Collider::OnDisable() {
+  registered_ = false;
   if (PhysicsWorld* physics = GetWorld().FindSystem<PhysicsWorld>()) physics->Unregister(*this);
+}
+
+void Collider::FieldChanged() {
+  if (registered_) GetWorld().GetSystem<PhysicsWorld>().Bullet().MarkChanged(*this);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/object/behaviour.h"
+#include "platform/object/watched.h"
 #include "platform/base/bounds.h"
 #include "platform/physics/physics_material.h"
 
@@ -14,10 +15,12 @@ namespace platform {
 class Rigidbody;
 struct BuiltShape;
 
-class Collider : public Behaviour {
+// Its fields and those of the shapes are watched: assigning one marks the collider for the physics
+// to rebuild before the next step or query.
+class Collider : public Behaviour, public FieldWatcher {
  public:
-  bool isTrigger = false;
-  PhysicsMaterial material;
+  Watched<bool> isTrigger{this, false};
+  Watched<PhysicsMaterial> material{this, PhysicsMaterial{}};
 
   // The rigidbody this collider moves with, or none for a static collider.
   Rigidbody* AttachedRigidbody() const;
@@ -34,6 +37,10 @@ class Collider : public Behaviour {
 
   void OnEnable() override;
   void OnDisable() override;
+  void FieldChanged() override;
+
+ private:
+  bool registered_ = false;
 };
 
 }  // namespace platform

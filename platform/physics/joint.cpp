@@ -8,10 +8,18 @@
 
 namespace platform {
 
-void Joint::OnEnable() { GetWorld().GetSystem<PhysicsWorld>().Bullet().Add(*this); }
+void Joint::OnEnable() {
+  GetWorld().GetSystem<PhysicsWorld>().Bullet().Add(*this);
+  registered_ = true;
+}
 
 void Joint::OnDisable() {
+  registered_ = false;
   if (PhysicsWorld* physics = GetWorld().FindSystem<PhysicsWorld>()) physics->Bullet().Remove(*this);
+}
+
+void Joint::FieldChanged() {
+  if (registered_) GetWorld().GetSystem<PhysicsWorld>().Bullet().MarkChanged(*this);
 }
 
 std::unique_ptr<btTypedConstraint> FixedJoint::Build(btRigidBody& a, btRigidBody& b, const btTransform& frameA,

@@ -1,6 +1,7 @@
 // The base of joints between this object's rigidbody and a connected one (or the world when none).
 // The anchor and axis are in this object's frame; the connected side's anchor is where the anchor
 // is when the joint is first simulated. A joint whose load passes its break force is destroyed.
+// A new connected body rebuilds the joint; the other settings are taken when it is first simulated.
 #pragma once
 
 #include <limits>
@@ -9,6 +10,7 @@
 #include "platform/base/math.h"
 #include "platform/object/behaviour.h"
 #include "platform/object/ref.h"
+#include "platform/object/watched.h"
 
 class btRigidBody;
 class btTransform;
@@ -18,11 +20,11 @@ namespace platform {
 
 class Rigidbody;
 
-class Joint : public Behaviour {
+class Joint : public Behaviour, public FieldWatcher {
  public:
   static constexpr float kUnbreakable = std::numeric_limits<float>::infinity();
 
-  Ref<Rigidbody> connectedBody;
+  Watched<Ref<Rigidbody>> connectedBody{this, nullptr};
   Vector3 anchor{0};
   Vector3 axis{1, 0, 0};
   float breakForce = kUnbreakable;
@@ -35,6 +37,10 @@ class Joint : public Behaviour {
 
   void OnEnable() override;
   void OnDisable() override;
+  void FieldChanged() override;
+
+ private:
+  bool registered_ = false;
 };
 
 // Holds the two bodies together as one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
@@ -13,20 +14,46 @@ namespace platform {
 
 struct MeshChunks::Cell {
   std::uint64_t hash = 0;
+  std::shared_ptr<const MeshPiece> piece;  // when made from a piece
   std::vector<Vector3> vertices;
   std::vector<std::int32_t> indices;
   std::unique_ptr<btTriangleIndexVertexArray> mesh;
   std::unique_ptr<btBvhTriangleMeshShape> shape;
+
+  void MakeShape() {
+    mesh = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(indices.size() / 3), indices.data(), 3 * static_cast<int>(sizeof(std::int32_t)),
+        static_cast<int>(vertices.size()), &vertices[0].x, static_cast<int>(sizeof(Vector3)));
+    shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+  }
+};
+
+// A cell of a mesh in pieces and the child it is in the compound (itself, or scaled).
+struct MeshChunks::PieceCell {
+  std::shared_ptr<Cell> cell;
+  std::unique_ptr<btScaledBvhTriangleMeshShape> scaled;
+  btCollisionShape* child = nullptr;
+};
+
+struct MeshChunks::PieceShape {
+  explicit PieceShape(Vector3 s) : scale(s) {}
+  Vector3 scale;
+  btCompoundShape compound{true};
+  // By piece; each cell holds its piece, so the key stays its own.
+  std::unordered_map<const MeshPiece*, PieceCell> cells;
 };
 
 namespace {
 
-// Cell coordinates are kept within 21 bits each, so three fit one key.
-constexpr int kCoordinateLimit = (1 << 20) - 1;
-
 constexpr std::uint64_t kHashFactor = 0x517cc1b727220a95ull;
 
 std::uint64_t HashStep(std::uint64_t h, std::uint64_t word) { return (((h << 5) | (h >> 59)) ^ word) * kHashFactor; }
+
+btTransform NoTransform() {
+  btTransform identity;
+  identity.setIdentity();
+  return identity;
+}
 
 }  // namespace
 
@@ -53,66 +80,46 @@ std::shared_ptr<MeshChunks::Cell> MeshChunks::MakeCell(const std::vector<Vector3
       cell->vertices.push_back(vertices[indices[3 * t + c]]);
     }
   }
-  cell->mesh = std::make_unique<btTriangleIndexVertexArray>(
-      static_cast<int>(triangles.size()), cell->indices.data(), 3 * static_cast<int>(sizeof(std::int32_t)),
-      static_cast<int>(cell->vertices.size()), &cell->vertices[0].x, static_cast<int>(sizeof(Vector3)));
-  cell->shape = std::make_unique<btBvhTriangleMeshShape>(cell->mesh.get(), true);
+  cell->MakeShape();
   return cell;
 }
 
-void MeshChunks::ChooseCellSize(const std::vector<Vector3>& vertices, std::size_t triangles) {
-  Vector3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-  for (const Vector3& v : vertices) {
-    lo = glm::min(lo, v);
-    hi = glm::max(hi, v);
-  }
-  const Vector3 extent = glm::max(hi - lo, Vector3(0));
-  const double wanted = std::max<double>(1.0, static_cast<double>(triangles) / kTrianglesPerCell);
-  auto cellsAt = [&](float size) {
-    double cells = 1;
-    for (int a = 0; a < 3; ++a) cells *= std::max(1.0, std::ceil(static_cast<double>(extent[a]) / size));
-    return cells;
-  };
-  // Powers of two keep cell borders where they were when the size is chosen again.
-  float size = 4096;
-  while (size > 0.125f && cellsAt(size * 0.5f) <= wanted) size *= 0.5f;
-  cellSize_ = size;
-  // Cells start at the mesh's corner, so a thin structure at its own origin is not cut through
-  // its thickness into two cells.
-  origin_ = lo;
-  sizedFor_ = triangles;
+std::shared_ptr<MeshChunks::Cell> MeshChunks::MakeCell(std::shared_ptr<const MeshPiece> piece) {
+  auto cell = std::make_shared<Cell>();
+  cell->vertices = piece->vertices;
+  cell->indices.assign(piece->indices.begin(), piece->indices.end());
+  cell->piece = std::move(piece);
+  cell->MakeShape();
+  return cell;
 }
 
-std::uint64_t MeshChunks::CellOf(Vector3 point) const {
-  std::uint64_t key = 0;
-  const float inverse = 1.0f / cellSize_;
-  for (int a = 0; a < 3; ++a) {
-    const float scaled = (point[a] - origin_[a]) * inverse;
-    // Runs for every triangle of every rebuild: a truncation corrected downwards, not a library
-    // floor; out-of-range and NaN coordinates (both comparisons false) go to the edge.
-    int c = -kCoordinateLimit;
-    if (scaled >= -float(kCoordinateLimit) && scaled <= float(kCoordinateLimit)) {
-      c = static_cast<int>(scaled);
-      if (scaled < static_cast<float>(c)) --c;
-    } else if (scaled > 0) {
-      c = kCoordinateLimit;
-    }
-    key = (key << 21) | (static_cast<std::uint64_t>(c + kCoordinateLimit) & 0x1FFFFF);
-  }
-  return key;
+btCollisionShape* MeshChunks::Placed(const std::shared_ptr<Cell>& cell, Vector3 scale, BuiltShape& out) const {
+  out.shared.push_back(cell);
+  btCollisionShape* shape = cell->shape.get();
+  if (scale != Vector3(1)) shape = out.Add<btScaledBvhTriangleMeshShape>(cell->shape.get(), ToBt(scale));
+  return shape;
+}
+
+void MeshChunks::Join(const std::vector<btCollisionShape*>& shapes, BuiltShape& out) {
+  // The compound is the shape itself, so it comes last.
+  auto* compound = out.Add<btCompoundShape>(true, static_cast<int>(shapes.size()));
+  for (btCollisionShape* shape : shapes) compound->addChildShape(NoTransform(), shape);
 }
 
 void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<std::uint32_t>& indices, Vector3 scale,
                        BuiltShape& out) {
   const std::size_t triangles = indices.size() / 3;
   lastRebuilt_ = 0;
+  pieceShape_.reset();
   if (triangles == 0) {
     cells_.clear();
+    grid_ = CellGrid();  // the next mesh chooses its cells afresh
     return;
   }
   // Re-cut everything only when the mesh has grown or shrunk a lot since the size was chosen.
-  if (cellSize_ == 0 || triangles > 2 * sizedFor_ || 2 * triangles < sizedFor_) {
-    ChooseCellSize(vertices, triangles);
+  if (grid_.Empty() || triangles > 2 * sizedFor_ || 2 * triangles < sizedFor_) {
+    grid_ = CellGrid::Fit(vertices, triangles, kTrianglesPerCell);
+    sizedFor_ = triangles;
     cells_.clear();
   }
   for (auto& [key, bucket] : buckets_) {
@@ -120,14 +127,14 @@ void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<s
     bucket.hash = CellHash();
   }
   // Neighbouring triangles mostly fall in one of two cells (a plate's twelve, split at most by a
-  // cell border through its thickness): the last two cells are remembered.
+  // cell border): the last two cells are remembered.
   std::uint64_t keys[2] = {0, 0};
   Bucket* recent[2] = {nullptr, nullptr};
   for (std::uint32_t t = 0; t < triangles; ++t) {
     const Vector3& p0 = vertices[indices[3 * t]];
     const Vector3& p1 = vertices[indices[3 * t + 1]];
     const Vector3& p2 = vertices[indices[3 * t + 2]];
-    const std::uint64_t key = CellOf((p0 + p1 + p2) * (1.0f / 3.0f));
+    const std::uint64_t key = grid_.KeyOf((p0 + p1 + p2) * (1.0f / 3.0f));
     if (!recent[0] || key != keys[0]) {
       if (recent[1] && key == keys[1]) {
         std::swap(keys[0], keys[1]);
@@ -157,16 +164,64 @@ void MeshChunks::Build(const std::vector<Vector3>& vertices, const std::vector<s
       cell = MakeCell(vertices, indices, bucket.triangles, hash);
       ++lastRebuilt_;
     }
-    out.shared.push_back(cell);
-    btCollisionShape* shape = cell->shape.get();
-    if (scale != Vector3(1)) shape = out.Add<btScaledBvhTriangleMeshShape>(cell->shape.get(), ToBt(scale));
-    shapes.push_back(shape);
+    shapes.push_back(Placed(cell, scale, out));
   }
-  // The compound is the shape itself, so it comes last.
-  auto* compound = out.Add<btCompoundShape>(true, static_cast<int>(shapes.size()));
-  btTransform identity;
-  identity.setIdentity();
-  for (btCollisionShape* shape : shapes) compound->addChildShape(identity, shape);
+  Join(shapes, out);
+}
+
+void MeshChunks::Build(const MeshPieces& pieces, Vector3 scale, BuiltShape& out) {
+  lastRebuilt_ = 0;
+  cells_.clear();
+  buckets_.clear();
+  grid_ = CellGrid();
+  std::unordered_set<const MeshPiece*> given;
+  given.reserve(pieces.size());
+  for (const std::shared_ptr<const MeshPiece>& piece : pieces) {
+    if (piece && !piece->indices.empty()) given.insert(piece.get());
+  }
+  std::size_t gone = 0;
+  if (pieceShape_) {
+    for (const auto& [piece, placed] : pieceShape_->cells) gone += given.count(piece) == 0;
+  }
+  // Bullet looks through every child for each one it removes: when most go, or the scale changes
+  // every child, a new compound takes the cells that stay.
+  if (!pieceShape_ || pieceShape_->scale != scale || 2 * gone > pieceShape_->cells.size()) {
+    std::shared_ptr<PieceShape> old = std::move(pieceShape_);
+    pieceShape_ = std::make_shared<PieceShape>(scale);
+    if (old && old->scale == scale) {
+      for (auto& [piece, placed] : old->cells) {
+        if (!given.count(piece)) continue;
+        pieceShape_->compound.addChildShape(NoTransform(), placed.child);
+        pieceShape_->cells.emplace(piece, std::move(placed));
+      }
+    }
+  } else {
+    std::erase_if(pieceShape_->cells, [&](const auto& entry) {
+      if (given.count(entry.first)) return false;
+      pieceShape_->compound.removeChildShape(entry.second.child);
+      return true;
+    });
+  }
+  PieceShape& shape = *pieceShape_;
+  for (const std::shared_ptr<const MeshPiece>& piece : pieces) {
+    if (!given.count(piece.get()) || shape.cells.count(piece.get())) continue;
+    PieceCell& placed = shape.cells[piece.get()];
+    placed.cell = MakeCell(piece);
+    placed.child = placed.cell->shape.get();
+    if (scale != Vector3(1)) {
+      placed.scaled = std::make_unique<btScaledBvhTriangleMeshShape>(placed.cell->shape.get(), ToBt(scale));
+      placed.child = placed.scaled.get();
+    }
+    shape.compound.addChildShape(NoTransform(), placed.child);
+    ++lastRebuilt_;
+  }
+  if (shape.cells.empty()) return;
+  out.shared.push_back(pieceShape_);
+  out.kept = &shape.compound;
+}
+
+int MeshChunks::CellCount() const {
+  return static_cast<int>(cells_.size() + (pieceShape_ ? pieceShape_->cells.size() : 0));
 }
 
 }  // namespace platform

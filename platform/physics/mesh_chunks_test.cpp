@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "platform/base/log.h"
 #include "platform/object/world.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world.h"
@@ -20,16 +21,17 @@ struct Mesh {
   std::vector<std::uint32_t> indices;
 };
 
-// Boxes of 1 x 1 x 0.2 m in the XY plane, one per cell of the grid that `keep` accepts.
+// Boxes of 1 x 1 x 0.2 m in the XY plane, one per cell of the grid that `keep` accepts, their front
+// faces at `front`.
 template <class Keep>
-Mesh Plates(Keep keep) {
+Mesh Plates(Keep keep, float front = 0) {
   static constexpr int kFaces[12][3] = {{0, 1, 2}, {0, 2, 3}, {4, 6, 5}, {4, 7, 6}, {0, 4, 5}, {0, 5, 1},
                                         {3, 2, 6}, {3, 6, 7}, {0, 3, 7}, {0, 7, 4}, {1, 5, 6}, {1, 6, 2}};
   Mesh mesh;
   for (int x = 0; x < kSide; ++x) {
     for (int y = 0; y < kSide; ++y) {
       if (!keep(x, y)) continue;
-      const Vector3 lo(static_cast<float>(x), static_cast<float>(y), 0), hi = lo + Vector3(1, 1, 0.2f);
+      const Vector3 lo(static_cast<float>(x), static_cast<float>(y), front), hi = lo + Vector3(1, 1, 0.2f);
       const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
       for (int c = 0; c < 8; ++c) {
         const bool px = c == 1 || c == 2 || c == 5 || c == 6, py = c == 2 || c == 3 || c == 6 || c == 7;
@@ -94,6 +96,50 @@ TEST_F(MeshChunksTest, AReplacedMeshAnswersRaysAsTheNewMeshAndRebuildsOnlyChange
   Set(shuffled);
   EXPECT_TRUE(Through(0, 0).has_value());
   EXPECT_TRUE(Through(59, 59).has_value());
+}
+
+TEST_F(MeshChunksTest, AWallIsNotCutThroughItsThickness) {
+  auto whole = [](int, int) { return true; };
+  // The same wall pressed flat into its front plane has one layer of cells whatever the rounding.
+  Mesh flat = Plates(whole);
+  for (Vector3& v : flat.vertices) v.z = 0;
+  Set(flat);
+  const int oneLayer = collider.Chunks().CellCount();
+  // Centred on its plane as structures are, at z = 0, and far from the origin.
+  for (float front : {-0.1f, 0.0f, 1000.3f}) {
+    collider.SetMesh({}, {});
+    Set(Plates(whole, front));
+    EXPECT_EQ(collider.Chunks().CellCount(), oneLayer) << "front face at z = " << front;
+    EXPECT_TRUE(physics.Raycast({30.5f, 30.5f, front - 5}, {0, 0, 1}, 20).has_value());
+  }
+}
+
+TEST_F(MeshChunksTest, AMeshInPiecesKeepsTheCellsOfPiecesItHadAndLeavesOutBadOnes) {
+  auto piece = [](float x) {
+    auto p = std::make_shared<MeshPiece>();
+    p->vertices = {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}};
+    p->indices = {0, 1, 2, 0, 2, 3};
+    return std::shared_ptr<const MeshPiece>(p);
+  };
+  const auto left = piece(0), right = piece(2);
+  collider.SetMesh(MeshPieces{left, right});
+  physics.SyncTransforms();
+  EXPECT_EQ(collider.Chunks().LastRebuilt(), 2);
+  EXPECT_EQ(collider.Indices().size(), 12u) << "the whole mesh is the pieces one after another";
+  EXPECT_EQ(collider.Indices()[6], 4u);
+
+  auto broken = std::make_shared<MeshPiece>();
+  broken->vertices = {{5, 0, 0}};
+  broken->indices = {0, 1, 2};
+  LogCapture log;
+  collider.SetMesh(MeshPieces{left, piece(4), broken});
+  physics.SyncTransforms();
+  EXPECT_EQ(log.Count(LogLevel::Error, "the piece is left out"), 1);
+  EXPECT_EQ(collider.Chunks().LastRebuilt(), 1) << "the piece kept from before should keep its cell";
+  EXPECT_EQ(collider.Chunks().CellCount(), 2);
+  EXPECT_TRUE(physics.Raycast({0.5f, 0.5f, -5}, {0, 0, 1}, 20).has_value());
+  EXPECT_FALSE(physics.Raycast({2.5f, 0.5f, -5}, {0, 0, 1}, 20).has_value()) << "a piece given no more still answers";
+  EXPECT_TRUE(physics.Raycast({4.5f, 0.5f, -5}, {0, 0, 1}, 20).has_value());
 }
 
 TEST_F(MeshChunksTest, ScaleAndAnEmptyMeshAreAnsweredToo) {

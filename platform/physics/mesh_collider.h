@@ -14,13 +14,17 @@ namespace platform {
 
 class MeshCollider : public Collider {
  public:
-  bool convex = false;
+  Watched<bool> convex{this, false};
 
   // Indices come in threes; out-of-range indices or a count that is not a multiple of three
   // make the mesh empty, with a log line.
   void SetMesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices);
-  const std::vector<Vector3>& Vertices() const { return vertices_; }
-  const std::vector<std::uint32_t>& Indices() const { return indices_; }
+  // The mesh in pieces of space, each its own cell: pieces given before keep their cells, so only
+  // new pieces are built. A piece that breaks the rules above is left out, with a log line.
+  void SetMesh(MeshPieces pieces);
+  // The whole mesh; for a mesh in pieces, the pieces one after another.
+  const std::vector<Vector3>& Vertices() const;
+  const std::vector<std::uint32_t>& Indices() const;
 
   ShapeKey Key() const override { return {static_cast<float>(meshVersion_), convex ? 1.0f : 0.0f, 0, 0, 0, 0}; }
   void BuildShape(BuiltShape& out, Vector3 scale) const override;
@@ -29,8 +33,12 @@ class MeshCollider : public Collider {
   const MeshChunks& Chunks() const { return chunks_; }
 
  private:
-  std::vector<Vector3> vertices_;
-  std::vector<std::uint32_t> indices_;
+  void Joined() const;
+
+  mutable std::vector<Vector3> vertices_;
+  mutable std::vector<std::uint32_t> indices_;
+  MeshPieces pieces_;
+  mutable bool joined_ = true;  // the flat arrays hold the pieces
   std::uint32_t meshVersion_ = 0;
   // Kept across builds: the cells are reused while their triangles stay the same.
   mutable MeshChunks chunks_;

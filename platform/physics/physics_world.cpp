@@ -216,8 +216,10 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vector3 origin, float radius,
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, LayerMask mask,
                                                    QueryTriggers triggers) {
-  if (!(radius > 0)) return {};
-  const btSphereShape sphere(radius);
+  if (!(radius >= 0)) return {};
+  // A sphere of radius 0 is the point itself: it overlaps what the point touches.
+  constexpr float kPointRadius = 1e-4f;
+  const btSphereShape sphere(std::max(radius, kPointRadius));
   return Overlap(sphere, center, Identity(), mask, triggers);
 }
 

@@ -53,7 +53,8 @@ class PhysicsWorld : public WorldSystem {
   std::optional<RaycastHit> SphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance = kInfinity,
                                        LayerMask mask = kDefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::Include);
-  // Every collider touching the sphere, each once. The pointers live as long as the calling function.
+  // Every collider touching the sphere, each once; radius 0 gives what touches the point. The pointers
+  // live as long as the calling function.
   std::vector<Collider*> OverlapSphere(Vector3 center, float radius, LayerMask mask = Layers::kAll,
                                        QueryTriggers triggers = QueryTriggers::Include);
   // The capsule between the centres of its two caps.

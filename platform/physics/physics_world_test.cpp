@@ -197,6 +197,29 @@ TEST_F(PhysicsTest, OverlapSphereReturnsEachColliderOnce) {
   EXPECT_TRUE(physics.OverlapCapsule({3, -3, 0}, {3, 3, 0}, 0.1f).empty());
 }
 
+TEST_F(PhysicsTest, ASphereOfRadiusZeroOverlapsWhatTouchesItsPoint) {
+  BoxCollider& box = Box("box", {0, 0, 0});
+  auto& mesh = Make("mesh", {0, 0, 10}).AddComponent<MeshCollider>();
+  mesh.SetMesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}}, {0, 1, 2, 0, 2, 3});
+  struct Case {
+    Vector3 point;
+    Collider* expected;
+  } cases[] = {
+      {{0, 0, 0}, &box},       // inside
+      {{0.5f, 0.2f, 0}, &box},  // on a face
+      {{0.51f, 0, 0}, nullptr},
+      {{0.3f, 0, 10.2f}, &mesh},  // on the mesh's surface
+      {{0.3f, 0.01f, 10.2f}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto found = physics.OverlapSphere(c.point, 0);
+    EXPECT_EQ(found, c.expected ? std::vector<Collider*>{c.expected} : std::vector<Collider*>{})
+        << c.point.x << " " << c.point.y << " " << c.point.z;
+  }
+  EXPECT_TRUE(physics.CheckSphere({0, 0.5f, 0}, 0));
+  EXPECT_TRUE(physics.OverlapSphere({0, 0, 0}, std::nanf("")).empty());
+}
+
 TEST_F(PhysicsTest, OverlapsFollowMaskAndTriggerRule) {
   BoxCollider& trigger = Box("trigger", {0, 0, 0});
   trigger.isTrigger = true;

@@ -26,10 +26,18 @@ btRigidBody* Pushable(const Rigidbody& rigidbody) {
 
 }  // namespace
 
-void Rigidbody::OnEnable() { GetWorld().GetSystem<PhysicsWorld>().Register(*this); }
+void Rigidbody::OnEnable() {
+  GetWorld().GetSystem<PhysicsWorld>().Register(*this);
+  registered_ = true;
+}
 
 void Rigidbody::OnDisable() {
+  registered_ = false;
   if (PhysicsWorld* physics = GetWorld().FindSystem<PhysicsWorld>()) physics->Unregister(*this);
+}
+
+void Rigidbody::FieldChanged() {
+  if (registered_) GetWorld().GetSystem<PhysicsWorld>().Bullet().MarkChanged(*this);
 }
 
 Vector3 Rigidbody::Velocity() const {

@@ -6,6 +6,7 @@
 
 #include "platform/base/math.h"
 #include "platform/object/behaviour.h"
+#include "platform/object/watched.h"
 
 namespace platform {
 
@@ -30,15 +31,17 @@ enum RigidbodyConstraints : int {
 // any frame rate, one step behind). Either way the body itself and Position() are the simulated pose.
 enum class RigidbodyInterpolation { None, Interpolate };
 
-class Rigidbody : public Behaviour {
+// Its fields are watched: assigning one marks the body for the physics to refresh before the next
+// step or query.
+class Rigidbody : public Behaviour, public FieldWatcher {
  public:
-  float mass = 1.0f;
-  float drag = 0.0f;
-  float angularDrag = 0.05f;
-  bool useGravity = true;
-  bool isKinematic = false;
-  int constraints = kFreezeNone;
-  RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
+  Watched<float> mass{this, 1.0f};
+  Watched<float> drag{this, 0.0f};
+  Watched<float> angularDrag{this, 0.05f};
+  Watched<bool> useGravity{this, true};
+  Watched<bool> isKinematic{this, false};
+  Watched<int> constraints{this, kFreezeNone};
+  Watched<RigidbodyInterpolation> interpolation{this, RigidbodyInterpolation::None};
 
   Vector3 Velocity() const;
   void SetVelocity(Vector3 v);
@@ -46,8 +49,14 @@ class Rigidbody : public Behaviour {
   void SetAngularVelocity(Vector3 w);
   // In the object's frame; by default the object's origin.
   Vector3 CenterOfMass() const { return centerOfMass_.value_or(Vector3(0)); }
-  void SetCenterOfMass(Vector3 local) { centerOfMass_ = local; }
-  void ResetCenterOfMass() { centerOfMass_.reset(); }
+  void SetCenterOfMass(Vector3 local) {
+    centerOfMass_ = local;
+    FieldChanged();
+  }
+  void ResetCenterOfMass() {
+    centerOfMass_.reset();
+    FieldChanged();
+  }
   Vector3 WorldCenterOfMass() const;
   Vector3 Position() const;
   Quaternion Rotation() const;
@@ -75,9 +84,11 @@ class Rigidbody : public Behaviour {
 
   void OnEnable() override;
   void OnDisable() override;
+  void FieldChanged() override;
 
  private:
   friend class BulletWorld;
+  bool registered_ = false;
   std::optional<Vector3> centerOfMass_;
   std::optional<Vector3> movePosition_;
   std::optional<Quaternion> moveRotation_;

@@ -6,7 +6,7 @@ namespace platform {
 
 void SphereCollider::BuildShape(BuiltShape& out, Vector3 scale) const {
   const Vector3 s = glm::abs(scale);
-  out.Add<btSphereShape>(std::abs(radius) * std::max({s.x, s.y, s.z}));
+  out.Add<btSphereShape>(std::abs(radius.Get()) * std::max({s.x, s.y, s.z}));
 }
 
 }  // namespace platform

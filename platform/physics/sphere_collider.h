@@ -7,12 +7,15 @@ namespace platform {
 
 class SphereCollider : public Collider {
  public:
-  Vector3 center{0};
-  float radius = 0.5f;
+  Watched<Vector3> center{this, Vector3(0)};
+  Watched<float> radius{this, 0.5f};
 
-  ShapeKey Key() const override { return {center.x, center.y, center.z, radius, 0, 0}; }
+  ShapeKey Key() const override {
+    const Vector3 c = center;
+    return {c.x, c.y, c.z, radius, 0, 0};
+  }
   void BuildShape(BuiltShape& out, Vector3 scale) const override;
-  Vector3 Offset(Vector3 scale) const override { return center * scale; }
+  Vector3 Offset(Vector3 scale) const override { return center.Get() * scale; }
 };
 
 }  // namespace platform

@@ -227,6 +227,7 @@ void GlBackend::Draw(const DrawItem& item) {
   program_->Set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(item.model))));
   program_->Set("uColor", Vector4(m.color.r, m.color.g, m.color.b, m.color.a));
   program_->Set("uEmission", Rgb(m.emission));
+  program_->Set("uUvOffset", m.TextureOffset());
   program_->Set("uReceiveShadows", item.receiveShadows ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, Bind(m.mainTexture ? m.mainTexture : white_));

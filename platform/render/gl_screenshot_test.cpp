@@ -61,6 +61,30 @@ TEST_F(GlScreenshot, LitRedBoxOnAGreyPlane) {
   EXPECT_NE(box.r, top.r);
 }
 
+TEST_F(GlScreenshot, ANamedFloatSlidesTheTexture) {
+  // The ground's texture: its left half red, its right half green.
+  auto texture = std::make_shared<Texture>(64, 64, Color{0, 1, 0, 1});
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 32; ++x) texture->SetPixel(x, y, {1, 0, 0, 1});
+  }
+  auto material = std::make_shared<Material>("Track");
+  material->mainTexture = texture;
+  material->textureOffsetFloat = "_Travel";
+  material->textureOffsetDirection = {1, 0};
+  world->Find("Ground")->GetComponent<MeshRenderer>()->SetSharedMaterial(material);
+  auto isRed = [](Rgb c) { return c.r > 2 * c.g + 20; };
+  auto isGreen = [](Rgb c) { return c.g > 2 * c.r + 20; };
+  const Vector3 left{-2.5f, 0, -1.5f};
+  const Vector3 right{2.5f, 0, -1.5f};
+  Picture still = Draw();
+  EXPECT_TRUE(isRed(Seen(still, *camera, left)));
+  EXPECT_TRUE(isGreen(Seen(still, *camera, right)));
+  material->SetFloat("_Travel", 0.5f);
+  Picture moved = Draw();
+  EXPECT_TRUE(isGreen(Seen(moved, *camera, left))) << "half a texture along, the halves trade places";
+  EXPECT_TRUE(isRed(Seen(moved, *camera, right)));
+}
+
 TEST_F(GlScreenshot, MeshesAreUploadedOnlyWhenTheyChange) {
   world->Step(1.0f / 60.0f);
   EXPECT_EQ(Renderer().Stats().meshUploads, 2);

@@ -11,6 +11,7 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+uniform vec2 uUvOffset;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -19,7 +20,7 @@ void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
-  vUv = aUv;
+  vUv = aUv + uUvOffset;
   vColor = aColor;
   gl_Position = uViewProjection * world;
 }

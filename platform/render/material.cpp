@@ -1,10 +1,20 @@
 #include "platform/render/material.h"
 
+#include <cmath>
+
 namespace platform {
 
 float Material::GetFloat(const std::string& property, float fallback) const {
   auto it = floats_.find(property);
   return it == floats_.end() ? fallback : it->second;
+}
+
+Vector2 Material::TextureOffset() const {
+  if (textureOffsetFloat.empty()) return Vector2(0);
+  const Vector2 offset = textureOffsetDirection * GetFloat(textureOffsetFloat);
+  if (!std::isfinite(offset.x) || !std::isfinite(offset.y)) return Vector2(0);
+  // Only the fraction matters to a repeating texture, and a small number keeps the shader precise.
+  return offset - glm::floor(offset);
 }
 
 void Material::SetColor(const std::string& property, Color value) {

@@ -21,6 +21,11 @@ class Material {
   // Transparent materials are blended by their alpha and drawn after opaque ones, far to near.
   bool transparent = false;
   Color emission{0, 0, 0, 1};
+  // The named float that slides the texture along `textureOffsetDirection`, in whole texture
+  // sizes per unit: a track's "_Travel" scrolls its texture as the tank drives. Empty: it stays.
+  std::string textureOffsetFloat;
+  Vector2 textureOffsetDirection{0, 1};
+  Vector2 TextureOffset() const;
 
   void SetFloat(const std::string& property, float value) { floats_[property] = value; }
   float GetFloat(const std::string& property, float fallback = 0) const;

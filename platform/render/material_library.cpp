@@ -30,6 +30,33 @@ bool ReadNamed(const nlohmann::json& json, const char* key, LoadContext& context
   return true;
 }
 
+// "textures": {"Texture2D_AAF0C0E6": "textures/stone.png"}; a picture that cannot be read is
+// logged and its slot left empty, as the main texture's is.
+bool ReadTextures(const nlohmann::json& json, LoadContext& context, Material& m) {
+  auto it = json.find("textures");
+  if (it == json.end()) return true;
+  if (!it->is_object()) return context.Fail("\"textures\" is not an object");
+  for (const auto& [property, value] : it->items()) {
+    if (!value.is_string()) return context.Fail("texture \"" + property + "\" is not a file path");
+    if (TexturePtr texture = Texture::LoadPng(value.get<std::string>())) m.SetTexture(property, std::move(texture));
+  }
+  return true;
+}
+
+// "textureOffset": {"float": "_Travel", "direction": [0, 1]}
+bool ReadTextureOffset(const nlohmann::json& json, LoadContext& context, Material& m) {
+  auto it = json.find("textureOffset");
+  if (it == json.end()) return true;
+  context.where = "textureOffset";
+  if (!it->is_object()) return context.Fail("not an object");
+  auto name = it->find("float");
+  if (name == it->end() || !name->is_string() || name->get<std::string>().empty())
+    return context.Fail("\"float\" names no float");
+  m.textureOffsetFloat = name->get<std::string>();
+  auto direction = it->find("direction");
+  return direction == it->end() || FieldCodec<Vector2>::Read(m.textureOffsetDirection, *direction, context);
+}
+
 }  // namespace
 
 MaterialPtr MaterialLibrary::Find(std::string_view name) {
@@ -66,7 +93,8 @@ MaterialPtr MaterialLibrary::FromJson(std::string name, const nlohmann::json& js
       !read("texture", texture))
     return fail();
   if (!ReadNamed<float>(json, "floats", context, *m, &Material::SetFloat) ||
-      !ReadNamed<Color>(json, "colors", context, *m, &Material::SetColor))
+      !ReadNamed<Color>(json, "colors", context, *m, &Material::SetColor) || !ReadTextures(json, context, *m) ||
+      !ReadTextureOffset(json, context, *m))
     return fail();
   if (!texture.empty()) m->mainTexture = Texture::LoadPng(texture);
   return m;

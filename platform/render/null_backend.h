@@ -7,6 +7,7 @@ namespace platform {
 
 class NullBackend : public RenderBackend {
  public:
+  void SetKeywords(const ShaderKeywords& keywords) override { keywords_ = keywords; }
   void BeginFrame(int width, int height, const QualitySettings& quality) override;
   void DrawView(const CameraView& view, const FrameLighting& lighting) override;
   void DrawOverlay(const ImDrawData& data, ImFontAtlas* fonts, const UiTextures& textures) override;
@@ -18,6 +19,7 @@ class NullBackend : public RenderBackend {
   const QualitySettings& LastQuality() const { return quality_; }
   const std::vector<CameraView>& LastViews() const { return views_; }
   const FrameLighting& LastLighting() const { return lighting_; }
+  const ShaderKeywords& LastKeywords() const { return keywords_; }
   // Vertices of the overlay drawn this frame.
   int LastOverlayVertices() const { return overlayVertices_; }
   // The pictures the overlay's commands drew this frame, in drawing order.
@@ -27,6 +29,7 @@ class NullBackend : public RenderBackend {
   QualitySettings quality_;
   std::vector<CameraView> views_;
   FrameLighting lighting_;
+  ShaderKeywords keywords_;
   int overlayVertices_ = 0;
   std::vector<std::shared_ptr<const Texture>> overlayTextures_;
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -69,7 +71,7 @@ struct FrameLighting {
   Color sunColor{1, 1, 1, 1};
   float sunIntensity = 1;
   LightShadows sunShadows = LightShadows::None;
-  std::vector<PointLightData> points;
+  std::vector<PointLightData> points;  // for each camera, the ones nearest it that the backend draws
   Color ambient{0.3f, 0.3f, 0.3f, 1};  // already scaled by the ambient intensity
   bool fog = false;
   Color fogColor{0.5f, 0.5f, 0.5f, 1};
@@ -96,6 +98,9 @@ struct CameraView {
   ImFontAtlas* uiFonts = nullptr;
 };
 
+// Global shader keywords, switches every shader may read ("_SHADERNORMALS").
+using ShaderKeywords = std::set<std::string, std::less<>>;
+
 // An RGBA picture read back from the screen, rows from the top.
 struct Picture {
   int width = 0;
@@ -106,6 +111,9 @@ struct Picture {
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
+  // The keywords enabled for the coming frame; told before BeginFrame. No shader of the GL
+  // backend reads one yet.
+  virtual void SetKeywords(const ShaderKeywords&) {}
   virtual void BeginFrame(int width, int height, const QualitySettings& quality) = 0;
   virtual void DrawView(const CameraView& view, const FrameLighting& lighting) = 0;
   // Screen-space draw lists over the finished picture (the UI), after post effects. The font

@@ -32,6 +32,19 @@ void Erase(std::vector<T*>& list, T* item) {
   list.pop_back();
 }
 
+// The point lights the backend draws for a camera: the nearest ones, nearest first; equally near
+// ones in the order they were enabled.
+FrameLighting NearestPointLights(FrameLighting lighting, Vector3 camera) {
+  auto& points = lighting.points;
+  constexpr auto kMax = static_cast<std::size_t>(GlBackend::kMaxPointLights);
+  if (points.size() <= kMax) return lighting;
+  auto distance = [&](const PointLightData& p) { return glm::dot(p.position - camera, p.position - camera); };
+  std::stable_sort(points.begin(), points.end(),
+                   [&](const PointLightData& a, const PointLightData& b) { return distance(a) < distance(b); });
+  points.resize(kMax);
+  return lighting;
+}
+
 const std::shared_ptr<const Material>& DefaultMaterial() {
   static const std::shared_ptr<const Material> material = std::make_shared<Material>("Default");
   return material;
@@ -80,6 +93,12 @@ void Renderer::SetScreenSize(int width, int height) {
   height_ = std::max(height, 1);
 }
 
+void Renderer::EnableKeyword(std::string_view keyword) { keywords_.emplace(keyword); }
+
+void Renderer::DisableKeyword(std::string_view keyword) {
+  if (auto it = keywords_.find(keyword); it != keywords_.end()) keywords_.erase(it);
+}
+
 void Renderer::Add(MeshRenderer& renderer) { renderers_.push_back(&renderer); }
 void Renderer::Remove(MeshRenderer& renderer) { Erase(renderers_, &renderer); }
 void Renderer::Add(Camera& camera) { cameras_.push_back(&camera); }
@@ -126,6 +145,7 @@ void Renderer::Render() {
   std::vector<Camera*> cameras = cameras_;
   // Equal depths keep the order the cameras were enabled in.
   std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  backend_->SetKeywords(keywords_);
   backend_->BeginFrame(width_, height_, EffectiveQuality());
   const FrameLighting lighting = BuildLighting();
   frameCanvases_.clear();
@@ -133,7 +153,7 @@ void Renderer::Render() {
   for (const Camera* camera : cameras) {
     CameraView view = BuildView(*camera, lighting, stats_.culled);
     CountDraws(view);
-    backend_->DrawView(view, lighting);
+    backend_->DrawView(view, NearestPointLights(lighting, view.position));
   }
   if (overlay_) {
     if (const ImDrawData* data = overlay_()) backend_->DrawOverlay(*data, overlayFonts_, uiTextures_);

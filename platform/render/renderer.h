@@ -1,8 +1,8 @@
 // The world's renderer: each frame, after LateUpdate, it draws every enabled camera (lowest depth
 // first) with the enabled mesh renderers its culling mask and view let through, lit by the sun,
-// ambient light and fog of the render settings, then the particles and world-space canvases its
-// mask lets through, blended far to near with the transparent meshes. Without a window it uses
-// the null backend.
+// ambient light and fog of the render settings and the four enabled point lights nearest the
+// camera, then the particles and world-space canvases its mask lets through, blended far to near
+// with the transparent meshes. Without a window it uses the null backend.
 #pragma once
 
 #include <filesystem>
@@ -66,6 +66,11 @@ class Renderer : public WorldSystem {
   // picture has that name. The id stays valid while this renderer lives.
   void* UiTexture(std::string_view name);
 
+  // Global shader keywords: on until disabled, handed to the backend with each frame.
+  void EnableKeyword(std::string_view keyword);
+  void DisableKeyword(std::string_view keyword);
+  bool IsKeywordEnabled(std::string_view keyword) const { return keywords_.contains(keyword); }
+
   RenderSettings& Settings() { return settings_; }
   QualitySettings& Quality() { return quality_; }
   const FrameStats& Stats() const { return stats_; }
@@ -121,6 +126,7 @@ class Renderer : public WorldSystem {
   QualitySettings quality_;
   FrameStats stats_;
   double memoryReadAt_ = -1;
+  ShaderKeywords keywords_;
   std::vector<MeshRenderer*> renderers_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;

@@ -118,6 +118,41 @@ TEST_F(RendererTest, SunIsTheSettingOrTheBrightestDirectionalLight) {
   EXPECT_FALSE(renderer.BuildLighting().hasSun);
 }
 
+TEST_F(RendererTest, TheFourEnabledPointLightsNearestTheCameraAreDrawn) {
+  for (float z : {30.0f, 2.0f, 10.0f, 1.0f, 5.0f, 20.0f, -3.0f}) {
+    GameObject& o = world.CreateGameObject("lamp");
+    o.transform().SetPosition({0, 0, z});
+    auto& lamp = o.AddComponent<Light>();
+    lamp.type = LightType::Point;
+    if (z == 1.0f) lamp.SetEnabled(false);
+  }
+  auto drawnAt = [&](float cameraZ) {
+    camera.transform().SetPosition({0, 0, cameraZ});
+    world.Step(0.016f);
+    std::vector<float> z;
+    for (const PointLightData& p : Null().LastLighting().points) z.push_back(p.position.z);
+    return z;
+  };
+  EXPECT_EQ(drawnAt(0), (std::vector<float>{2, -3, 5, 10}));
+  // Equally near ones keep the order they were enabled in.
+  EXPECT_EQ(drawnAt(25), (std::vector<float>{30, 20, 10, 5}));
+  EXPECT_EQ(renderer.BuildLighting().points.size(), 6u);
+}
+
+TEST_F(RendererTest, GlobalKeywordsReachTheBackend) {
+  EXPECT_FALSE(renderer.IsKeywordEnabled("_SHADERNORMALS"));
+  renderer.EnableKeyword("_SHADERNORMALS");
+  renderer.EnableKeyword("_SHADERNORMALS");
+  world.Step(0.016f);
+  EXPECT_TRUE(renderer.IsKeywordEnabled("_SHADERNORMALS"));
+  EXPECT_EQ(Null().LastKeywords(), (ShaderKeywords{"_SHADERNORMALS"}));
+  renderer.DisableKeyword("_SHADERNORMALS");
+  renderer.DisableKeyword("_NEVER_SET");
+  world.Step(0.016f);
+  EXPECT_FALSE(renderer.IsKeywordEnabled("_SHADERNORMALS"));
+  EXPECT_TRUE(Null().LastKeywords().empty());
+}
+
 TEST_F(RendererTest, SceneSectionSetsAmbientFogSkyAndSun) {
   auto& sun = world.CreateGameObject("Sun").AddComponent<Light>();
   LogCapture log;

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
 #include "platform/object/content.h"
@@ -71,6 +74,41 @@ TEST_F(TextureFiles, NamedMaterialsAreSharedAndReadTheirTexture) {
   EXPECT_FALSE(MaterialLibrary::Find("Bad"));
   EXPECT_FALSE(MaterialLibrary::Find("Missing"));
   EXPECT_TRUE(log.Has("materials/Bad.json"));
+}
+
+TEST_F(TextureFiles, MaterialsNameTexturesAndAFloatThatSlidesTheTexture) {
+  ASSERT_TRUE(WritePng(root / "textures/stone.png", Picture{1, 1, {10, 20, 30, 255}}));
+  std::ofstream(root / "materials/Track.json") << R"({"colors": {"Color_DB965742": [1, 0, 0]},
+      "textures": {"Texture2D_AAF0C0E6": "textures/stone.png", "Texture2D_Gone": "textures/gone.png"},
+      "textureOffset": {"float": "_Travel", "direction": [0, 2]}})";
+  LogCapture log;
+  MaterialPtr track = MaterialLibrary::Find("Track");
+  ASSERT_TRUE(track);
+  ASSERT_TRUE(track->GetTexture("Texture2D_AAF0C0E6"));
+  EXPECT_NEAR(track->GetTexture("Texture2D_AAF0C0E6")->GetPixel(0, 0).b, 30 / 255.0f, 1e-6);
+  EXPECT_FALSE(track->GetTexture("Texture2D_Gone"));
+  EXPECT_TRUE(log.Has("gone.png")) << "a missing picture leaves its slot empty, with an error line";
+  EXPECT_FALSE(track->mainTexture);
+  EXPECT_EQ(track->GetColor("Color_DB965742"), (Color{1, 0, 0, 1}));
+
+  struct Case {
+    float travel;
+    Vector2 offset;
+  };
+  // Offsets repeat with the texture: only the fraction of direction times travel is kept.
+  for (const Case& c : {Case{0, {0, 0}}, Case{0.25f, {0, 0.5f}}, Case{1.75f, {0, 0.5f}}, Case{-0.25f, {0, 0.5f}},
+                        Case{std::numeric_limits<float>::infinity(), {0, 0}}}) {
+    track->SetFloat("_Travel", c.travel);
+    EXPECT_EQ(track->TextureOffset(), c.offset) << c.travel;
+  }
+  EXPECT_EQ(Material().TextureOffset(), Vector2(0)) << "a material without the float stays put";
+
+  for (const char* bad : {R"({"textures": ["a.png"]})", R"({"textures": {"T": 3}})", R"({"textureOffset": "_Travel"})",
+                          R"({"textureOffset": {"direction": [0, 1]}})", R"({"textureOffset": {"float": "_T", "direction": 1}})"}) {
+    std::string error;
+    EXPECT_FALSE(MaterialLibrary::FromJson("Bad", nlohmann::json::parse(bad), error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
 }
 
 TEST(Texture, ProceduralCheckerAndClampedSizes) {

@@ -106,9 +106,13 @@ void Window::DrawableSize(int& width, int& height) const {
 
 bool Window::SetVsync(bool on) {
   if (SDL_GL_SetSwapInterval(on ? 1 : 0) == 0) return true;
-  Log::Warning(std::string("Vertical sync cannot be switched ") + (on ? "on" : "off") + ": " + SDL_GetError());
+  // Virtual and some software displays have no vertical sync; frames are then paced by the
+  // frame-rate limit, so this is worth knowing but nothing to warn about.
+  Log::Info(std::string("Vertical sync cannot be switched ") + (on ? "on" : "off") + ": " + SDL_GetError());
   return false;
 }
+
+bool Window::Vsync() const { return SDL_GL_GetSwapInterval() != 0; }
 
 void Window::MakeCurrent() {
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));

@@ -36,6 +36,8 @@ class Window {
   void DrawableSize(int& width, int& height) const;
   // False when the driver refuses to change it.
   bool SetVsync(bool on);
+  // Whether swaps wait for the display now: false where vertical sync could not be switched on.
+  bool Vsync() const;
   // What the screen shows where no camera draws.
   void SetClearColor(Color color) { clear_ = color; }
   Color ClearColor() const { return clear_; }

@@ -64,7 +64,8 @@ void UiSystem::FrameBegin() {
 }
 
 void UiSystem::UpdateLayout() {
-  std::vector<std::pair<int, LayoutGroup*>> live;
+  std::vector<std::pair<int, LayoutGroup*>>& live = liveGroups_;
+  live.clear();
   std::erase_if(layoutGroups_, [](const Ref<LayoutGroup>& g) { return !g; });
   for (const Ref<LayoutGroup>& g : layoutGroups_) {
     if (g->IsActiveAndEnabled()) live.emplace_back(Depth(g->transform()), g.Get());

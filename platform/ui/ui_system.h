@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -73,6 +74,7 @@ class UiSystem : public WorldSystem {
   PointerSource* source_ = nullptr;
   std::vector<Ref<Canvas>> canvases_;  // in the order they were enabled
   std::vector<Ref<LayoutGroup>> layoutGroups_;
+  std::vector<std::pair<int, LayoutGroup*>> liveGroups_;  // by depth, rebuilt each frame in place
   CanvasSnapshot frame_;
   Ref<InputField> focused_;
   PointerRouter router_;

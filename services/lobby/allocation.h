@@ -15,6 +15,7 @@ struct Allocation {
   // Names this allocation to the relay; a client's bind quotes its host's.
   Bytes connectionData;
   std::string ownerId;
+  std::string ownerAddress;  // where the owner asked for it from
   int maxConnections = 0;
   std::string joinCode;          // host allocations only, once asked for
   std::string hostAllocationId;  // client allocations only

@@ -1,10 +1,12 @@
 // The lobby service's HTTP API on loopback: sign-in, lobbies, access rules, expiry, limits.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/base/base64.h"
 #include "platform/base/log.h"
+#include "services/lobby/hostile_connections.h"
 #include "services/lobby/lobby_server.h"
 #include "services/lobby/manual_clock.h"
 #include "services/lobby/test_api.h"
@@ -240,6 +242,24 @@ TEST_F(LobbyApiTest, RemovePlayerIsForTheHostOrThePlayerItself) {
   EXPECT_EQ(Get(other, id).status, 404) << "the host leaving closes the lobby";
 }
 
+TEST_F(LobbyApiTest, APlayerTheHostRemovedCannotJoinAgain) {
+  SignedIn host = api->SignIn();
+  SignedIn kicked = api->SignIn();
+  SignedIn leaver = api->SignIn();
+  json lobby = Create(host, "Strict room", false);
+  std::string id = lobby["id"];
+  for (const auto* p : {&kicked, &leaver}) ASSERT_EQ(Join(*p, id).status, 200);
+  ASSERT_EQ(api->Send("DELETE", "/v1/lobbies/" + id + "/players/" + kicked.id, host.token).status, 204);
+  ASSERT_EQ(api->Send("DELETE", "/v1/lobbies/" + id + "/players/" + leaver.id, leaver.token).status, 204);
+
+  auto byId = Join(kicked, id);
+  EXPECT_EQ(byId.status, 403);
+  EXPECT_EQ(byId.body["message"], "the host removed this player from the lobby");
+  json byCode = {{"lobbyCode", lobby["lobbyCode"]}};
+  EXPECT_EQ(api->Send("POST", "/v1/lobbies/joinbycode", kicked.token, byCode).status, 403);
+  EXPECT_EQ(Join(leaver, id).status, 200) << "a player who left by itself may come back";
+}
+
 TEST_F(LobbyApiTest, FullOrLockedLobbyRefusesJoiners) {
   SignedIn host = api->SignIn();
   SignedIn first = api->SignIn();
@@ -357,6 +377,100 @@ TEST_F(LobbyApiTest, APlayerIsInALimitedNumberOfLobbies) {
   EXPECT_EQ(refused.status, 409);
 }
 
+TEST_F(LobbyApiTest, WhatOneAddressCreatesIsCappedAcrossItsAccounts) {
+  const LobbyLimits limits = LoopbackTestConfig().limits;
+  TestApi hostile(server->HttpPort(), kHostileAddress);
+  SignedIn host = api->SignIn();
+  std::string code = api->Send("POST", "/v1/relay/allocations/" +
+                                           api->Send("POST", "/v1/relay/allocations", host.token,
+                                                     json{{"maxConnections", 64}}).body["allocationId"].get<std::string>() +
+                                           "/joincode", host.token).body["joinCode"];
+  struct Case {
+    std::string what;
+    int cap;
+    std::function<int(TestApi&, const SignedIn&)> create;  // the status
+  };
+  std::vector<Case> cases = {
+      {"lobbies", limits.maxLobbiesPerAddress,
+       [&](TestApi& from, const SignedIn& p) {
+         return from.Send("POST", "/v1/lobbies", p.token, CreateBody("Room", false)).status;
+       }},
+      {"allocations", limits.maxAllocationsPerAddress,
+       [&](TestApi& from, const SignedIn& p) {
+         return from.Send("POST", "/v1/relay/allocations", p.token, json{{"maxConnections", 1}}).status;
+       }},
+  };
+  for (const Case& c : cases) {
+    int created = 0;
+    // A fresh account for each: the per-player caps never come into it.
+    for (int i = 0; i < c.cap + 1; ++i) created += c.create(hostile, hostile.SignIn()) == 201;
+    EXPECT_EQ(created, c.cap) << c.what;
+    EXPECT_EQ(c.create(*api, api->SignIn()), 201) << c.what << " from another address";
+  }
+  auto joined = hostile.Send("POST", "/v1/relay/join", hostile.SignIn().token, json{{"joinCode", code}});
+  EXPECT_EQ(joined.status, 409) << "a joined allocation counts against the address too";
+}
+
+TEST_F(LobbyApiTest, AccountsExpireAfterADayIdleAndTheirNumberIsCapped) {
+  LobbyLimits limits = RoomyLimits();
+  limits.maxAccounts = 3;
+  StartWith(limits);
+  SignedIn steady = api->SignIn();
+  SignedIn idle = api->SignIn();
+  SignedIn third = api->SignIn();
+  auto full = api->Send("POST", "/v1/auth/anonymous");
+  EXPECT_EQ(full.status, 503);
+  EXPECT_EQ(full.body["status"], 503);
+  EXPECT_EQ(full.body["message"], "too many players are signed in; try again later");
+
+  for (int hours : {23, 23}) {
+    clock.Advance(std::chrono::hours(hours));
+    EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", steady.token).status, 200) << "used within a day";
+  }
+  EXPECT_EQ(api->Send("POST", "/v1/auth/anonymous").status, 503) << "idle accounts hold their places until swept";
+  EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", idle.token).status, 401) << "idle for 46 hours";
+  server->Service().ExpireStale();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(api->Send("POST", "/v1/auth/anonymous").status, 200) << "expired accounts make room";
+  }
+  EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", third.token).status, 401);
+  EXPECT_EQ(api->Send("POST", "/v1/lobbies/query", steady.token).status, 200);
+}
+
+TEST_F(LobbyApiTest, TheApiMeetsItsDocumentAtTheEdges) {
+  SignedIn player = api->SignIn();
+  const std::string auth = "Authorization: Bearer " + player.token + "\r\n";
+  const std::string close = "Host: x\r\nConnection: close\r\n";
+  std::string formBody = R"({"count": 5})" + std::string(12 * 1024, ' ');
+  struct Case {
+    std::string what;
+    std::string request;
+    int status;
+    std::string allow;
+  };
+  std::vector<Case> cases = {
+      {"sign-in with no body and no length", "POST /v1/auth/anonymous HTTP/1.1\r\n" + close + "\r\n", 200, ""},
+      {"query with no body and no length", "POST /v1/lobbies/query HTTP/1.1\r\n" + close + auth + "\r\n", 200, ""},
+      {"12 KiB of JSON sent as a form", "POST /v1/lobbies/query HTTP/1.1\r\n" + close + auth +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(formBody.size()) +
+           "\r\n\r\n" + formBody, 200, ""},
+      {"a relay join read with GET", "GET /v1/relay/join HTTP/1.1\r\n" + close + auth + "\r\n", 405, "POST"},
+      {"a lobby written with PUT", "PUT /v1/lobbies/some-id HTTP/1.1\r\n" + close + auth + "Content-Length: 2\r\n\r\n{}",
+       405, "GET, PATCH, DELETE"},
+      {"an unknown path", "GET /v1/nothing HTTP/1.1\r\n" + close + auth + "\r\n", 404, ""},
+  };
+  for (const Case& c : cases) {
+    RawAnswer answer = RawRequest(server->HttpPort(), c.request);
+    EXPECT_EQ(answer.status, c.status) << c.what;
+    if (c.status != 200) {
+      EXPECT_EQ(answer.body["status"], c.status) << c.what;
+    }
+    if (!c.allow.empty()) {
+      EXPECT_NE(answer.head.find("Allow: " + c.allow), std::string::npos) << c.what << answer.head;
+    }
+  }
+}
+
 TEST_F(LobbyApiTest, RelayAllocationsAreJoinedByTheirCode) {
   SignedIn host = api->SignIn();
   SignedIn guest = api->SignIn();
@@ -382,7 +496,11 @@ TEST_F(LobbyApiTest, RelayAllocationsAreJoinedByTheirCode) {
   EXPECT_EQ(joined.body["hostConnectionData"], a["connectionData"]);
   EXPECT_NE(joined.body["allocationId"], a["allocationId"]);
   EXPECT_NE(joined.body["key"], a["key"]);
-  EXPECT_EQ(api->Send("POST", "/v1/relay/join", host.token, json{{"joinCode", code.body["joinCode"]}}).status, 409)
+  auto own = api->Send("POST", "/v1/relay/join", host.token, json{{"joinCode", code.body["joinCode"]}});
+  EXPECT_EQ(own.status, 403) << "a host does not join its own allocation";
+  EXPECT_EQ(own.body["message"], "a host cannot join its own allocation");
+  SignedIn late = api->SignIn();
+  EXPECT_EQ(api->Send("POST", "/v1/relay/join", late.token, json{{"joinCode", code.body["joinCode"]}}).status, 409)
       << "one connection was asked for";
 
   clock.Advance(std::chrono::seconds(60));

@@ -1,4 +1,5 @@
-// The service's bounds on what one player may ask of it, and its time-outs.
+// The service's bounds on what one player, and one address, may ask of it, and its time-outs.
+// The per-address bounds leave room for one machine running the game's own checks.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,27 @@ struct LobbyLimits {
   double requestBurst = 40.0;
   Millis lobbyTimeout{30'000};
   Millis allocationTimeout{60'000};
+
+  // Signed-in players at once; sign-in answers 503 beyond it.
+  std::size_t maxAccounts = 100'000;
+  Millis accountIdleTimeout{24 * 60 * 60 * 1000};
+  // Live lobbies created from one address, and live allocations made from it.
+  int maxLobbiesPerAddress = 16;
+  int maxAllocationsPerAddress = 32;
+
+  // Open HTTP connections: from one address, and in all (under the process's file limit).
+  unsigned maxConnectionsPerAddress = 32;
+  unsigned maxConnections = 900;
+  // A connection with no traffic this long is closed: a stalled request or an idle keep-alive.
+  unsigned connectionIdleSeconds = 2;
+  // Enough for a full lobby's players polling at once: each watches many connections.
+  unsigned httpWorkers = 4;
+
+  // Relay peers that have connected but not bound: from one address, and in all. The rest of the
+  // relay's slots stay free for bound peers.
+  int maxUnboundRelayPeersPerAddress = 16;
+  int maxUnboundRelayPeers = 256;
+  Millis relayBindTimeout{3'000};
 };
 
 }  // namespace services::lobby

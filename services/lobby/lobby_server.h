@@ -3,11 +3,11 @@
 #pragma once
 
 #include <atomic>
-#include <httplib.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "services/lobby/http_server.h"
 #include "services/lobby/lobby_http_api.h"
 #include "services/lobby/lobby_service.h"
 #include "services/lobby/memory_lobby_store.h"
@@ -30,28 +30,27 @@ class LobbyServer {
   LobbyServer(const LobbyServer&) = delete;
   LobbyServer& operator=(const LobbyServer&) = delete;
 
-  // False, with an error line, when a port cannot be bound.
+  // False, with an error line, when a port cannot be bound (taken by another process, say).
   bool Start();
   void Stop();
 
-  int HttpPort() const { return httpPort_; }
+  int HttpPort() const { return http_.Port(); }
   int RelayPort() const { return relay_.Port(); }
   LobbyService& Service() { return service_; }
+  // Read-only from other threads: its counters are atomic.
+  const RelayServer& Relay() const { return relay_; }
 
  private:
-  void WaitUntilListening();
   void RunRelay();
 
   LobbyServerConfig config_;
   MemoryLobbyStore store_;
   LobbyService service_;
   LobbyHttpApi api_;
-  httplib::Server http_;
+  HttpServer http_;
   RelayServer relay_;
-  std::thread httpThread_;
   std::thread relayThread_;
   std::atomic<bool> running_{false};
-  int httpPort_ = 0;
 };
 
 }  // namespace services::lobby

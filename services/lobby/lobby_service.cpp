@@ -10,6 +10,8 @@ namespace services::lobby {
 namespace {
 
 constexpr std::size_t kCodeLength = 6;
+// A lobby remembers this many kicked players; the oldest are forgotten first.
+constexpr std::size_t kMaxKickedPerLobby = 256;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -88,33 +90,38 @@ Result<Done> LobbyService::CheckEnvironment(const std::string& name) const {
   return Done{};
 }
 
-Account LobbyService::SignIn() {
+Result<Account> LobbyService::SignIn() {
   std::lock_guard lock(mutex_);
-  Account account{RandomToken().substr(0, 24), RandomToken()};
+  if (store_.AccountCount() >= limits_.maxAccounts) {
+    ServiceLog::Limited(platform::LogLevel::Warning, "accounts full", "Sign-in refused: the account limit is reached");
+    return ServiceError::Unavailable("too many players are signed in; try again later");
+  }
+  Account account{RandomToken().substr(0, 24), RandomToken(), clock_.Now()};
   store_.PutAccount(account);
   ServiceLog::Info("Player " + account.playerId + " signed in");
   return account;
 }
 
-Result<std::string> LobbyService::Authenticate(const std::string& token) const {
+Result<std::string> LobbyService::Authenticate(const std::string& token) {
   std::lock_guard lock(mutex_);
   auto account = store_.FindAccountByToken(token);
   if (!account) return ServiceError::Unauthorized("unknown token; sign in first");
+  Millis now = clock_.Now();
+  if (now - account->lastSeen >= limits_.accountIdleTimeout) {
+    store_.EraseAccount(token);
+    return ServiceError::Unauthorized("unknown token; sign in first");
+  }
+  account->lastSeen = now;
+  store_.PutAccount(*account);
   return account->playerId;
 }
 
-Result<Allocation> LobbyService::CreateAllocation(const std::string& playerId, int maxConnections) {
+Result<Allocation> LobbyService::CreateAllocation(const std::string& playerId, const std::string& address,
+                                                  int maxConnections) {
   std::lock_guard lock(mutex_);
   ExpireStaleLocked();
-  if (auto check = CheckAllocationCountLocked(playerId); !check.Ok()) return check.Error();
-  Allocation allocation;
-  allocation.idBytes = RandomGuidBytes();
-  allocation.id = GuidText(allocation.idBytes);
-  allocation.key = RandomBytes(32);
-  allocation.connectionData = RandomBytes(16);
-  allocation.ownerId = playerId;
-  allocation.maxConnections = maxConnections;
-  allocation.created = clock_.Now();
+  if (auto check = CheckAllocationCountLocked(playerId, address); !check.Ok()) return check.Error();
+  Allocation allocation = NewAllocationLocked(playerId, address, maxConnections);
   store_.PutAllocation(allocation);
   return allocation;
 }
@@ -135,36 +142,34 @@ Result<std::string> LobbyService::JoinCode(const std::string& playerId, const st
   return allocation->joinCode;
 }
 
-Result<JoinedAllocation> LobbyService::JoinAllocation(const std::string& playerId, const std::string& joinCode) {
+Result<JoinedAllocation> LobbyService::JoinAllocation(const std::string& playerId, const std::string& address,
+                                                     const std::string& joinCode) {
   std::lock_guard lock(mutex_);
   ExpireStaleLocked();
   auto host = store_.FindAllocationByJoinCode(joinCode);
   if (!host) return ServiceError::NotFound("no allocation has join code \"" + joinCode + "\"");
+  if (host->ownerId == playerId) return ServiceError::Forbidden("a host cannot join its own allocation");
   if (ClientsOfLocked(host->id) >= host->maxConnections) return ServiceError::Conflict("allocation is full");
-  if (auto check = CheckAllocationCountLocked(playerId); !check.Ok()) return check.Error();
-  Allocation client;
-  client.idBytes = RandomGuidBytes();
-  client.id = GuidText(client.idBytes);
-  client.key = RandomBytes(32);
-  client.connectionData = RandomBytes(16);
-  client.ownerId = playerId;
-  client.maxConnections = 1;
+  if (auto check = CheckAllocationCountLocked(playerId, address); !check.Ok()) return check.Error();
+  Allocation client = NewAllocationLocked(playerId, address, 1);
   client.hostAllocationId = host->id;
-  client.created = clock_.Now();
   store_.PutAllocation(client);
   return JoinedAllocation{client, host->connectionData};
 }
 
-Result<Lobby> LobbyService::CreateLobby(const std::string& playerId, const CreateLobbyRequest& request) {
+Result<Lobby> LobbyService::CreateLobby(const std::string& playerId, const std::string& address,
+                                        const CreateLobbyRequest& request) {
   std::lock_guard lock(mutex_);
   ExpireStaleLocked();
   if (auto check = CheckPlayerId(request.player, playerId); !check.Ok()) return check.Error();
   if (auto check = CheckLobbyCountLocked(playerId); !check.Ok()) return check.Error();
+  if (auto check = CheckHostedCountLocked(address); !check.Ok()) return check.Error();
   Lobby lobby;
   lobby.id = GuidText(RandomGuidBytes());
   lobby.name = request.name;
   lobby.lobbyCode = UniqueCodeLocked(true);
   lobby.hostId = playerId;
+  lobby.hostAddress = address;
   lobby.maxPlayers = request.maxPlayers;
   lobby.isPrivate = request.isPrivate;
   lobby.isLocked = request.isLocked;
@@ -269,6 +274,10 @@ Result<Done> LobbyService::RemovePlayer(const std::string& playerId, const std::
     return Done{};
   }
   std::erase_if(lobby.players, [&](const LobbyPlayer& p) { return p.id == targetId; });
+  if (playerId != targetId) {
+    if (lobby.kicked.size() >= kMaxKickedPerLobby) lobby.kicked.erase(lobby.kicked.begin());
+    lobby.kicked.push_back(targetId);
+  }
   store_.PutLobby(lobby);
   return Done{};
 }
@@ -317,6 +326,7 @@ Result<RelayBinding> LobbyService::BindRelayPeer(const Bytes& allocationIdBytes,
     if (host->connectionData != hostConnectionData) {
       return ServiceError::Forbidden("host connection data does not match the joined allocation");
     }
+    if (!host->bound) return ServiceError::Conflict("the host is not connected to the relay");
   }
   allocation->bound = true;
   store_.PutAllocation(*allocation);
@@ -328,9 +338,17 @@ void LobbyService::ReleaseAllocation(const std::string& allocationId) {
   store_.EraseAllocation(allocationId);
 }
 
+// Idle accounts are swept here only, on the service's own clock tick, since there are many of them;
+// Authenticate refuses an idle token the moment it is used.
 void LobbyService::ExpireStale() {
   std::lock_guard lock(mutex_);
   ExpireStaleLocked();
+  Millis now = clock_.Now();
+  std::vector<std::string> idle;
+  store_.ForEachAccount([&](const Account& a) {
+    if (now - a.lastSeen >= limits_.accountIdleTimeout) idle.push_back(a.token);
+  });
+  for (const auto& token : idle) store_.EraseAccount(token);
 }
 
 void LobbyService::ExpireStaleLocked() {
@@ -362,6 +380,7 @@ Result<Lobby> LobbyService::FindLobbyLocked(const std::string& lobbyId) const {
 Result<Lobby> LobbyService::JoinLocked(const std::string& playerId, Lobby lobby, const PlayerRecord& player) {
   if (auto check = CheckPlayerId(player, playerId); !check.Ok()) return check.Error();
   if (lobby.HasPlayer(playerId)) return lobby;
+  if (lobby.WasKicked(playerId)) return ServiceError::Forbidden("the host removed this player from the lobby");
   if (lobby.isLocked) return ServiceError::Forbidden("lobby is locked");
   if (static_cast<int>(lobby.players.size()) >= lobby.maxPlayers) return ServiceError::Conflict("lobby is full");
   if (auto check = CheckLobbyCountLocked(playerId); !check.Ok()) return check.Error();
@@ -379,13 +398,43 @@ Result<Done> LobbyService::CheckLobbyCountLocked(const std::string& playerId) co
   return Done{};
 }
 
-Result<Done> LobbyService::CheckAllocationCountLocked(const std::string& playerId) const {
+Result<Done> LobbyService::CheckHostedCountLocked(const std::string& address) const {
+  int hosted = 0;
+  store_.ForEachLobby([&](const Lobby& l) { hosted += l.hostAddress == address; });
+  if (hosted >= limits_.maxLobbiesPerAddress) {
+    return ServiceError::Conflict("this address already hosts " + std::to_string(hosted) + " lobbies");
+  }
+  return Done{};
+}
+
+Result<Done> LobbyService::CheckAllocationCountLocked(const std::string& playerId, const std::string& address) const {
   int owned = 0;
-  store_.ForEachAllocation([&](const Allocation& a) { owned += a.ownerId == playerId; });
+  int fromAddress = 0;
+  store_.ForEachAllocation([&](const Allocation& a) {
+    owned += a.ownerId == playerId;
+    fromAddress += a.ownerAddress == address;
+  });
   if (owned >= limits_.maxAllocationsPerPlayer) {
     return ServiceError::Conflict("player already owns " + std::to_string(owned) + " relay allocations");
   }
+  if (fromAddress >= limits_.maxAllocationsPerAddress) {
+    return ServiceError::Conflict("this address already has " + std::to_string(fromAddress) + " relay allocations");
+  }
   return Done{};
+}
+
+Allocation LobbyService::NewAllocationLocked(const std::string& playerId, const std::string& address,
+                                             int maxConnections) const {
+  Allocation allocation;
+  allocation.idBytes = RandomGuidBytes();
+  allocation.id = GuidText(allocation.idBytes);
+  allocation.key = RandomBytes(32);
+  allocation.connectionData = RandomBytes(16);
+  allocation.ownerId = playerId;
+  allocation.ownerAddress = address;
+  allocation.maxConnections = maxConnections;
+  allocation.created = clock_.Now();
+  return allocation;
 }
 
 std::string LobbyService::UniqueCodeLocked(bool forLobby) const {

@@ -40,15 +40,18 @@ class LobbyService {
   RelayEndpoint Relay() const;
 
   Result<Done> CheckEnvironment(const std::string& name) const;
-  Account SignIn();
-  // The player id of a bearer token.
-  Result<std::string> Authenticate(const std::string& token) const;
+  // 503 once as many players are signed in as the limits allow.
+  Result<Account> SignIn();
+  // The player id of a bearer token; a token idle for the account time-out is forgotten.
+  Result<std::string> Authenticate(const std::string& token);
 
-  Result<Allocation> CreateAllocation(const std::string& playerId, int maxConnections);
+  // `address` is where the caller asks from: what it creates counts against that address too.
+  Result<Allocation> CreateAllocation(const std::string& playerId, const std::string& address, int maxConnections);
   Result<std::string> JoinCode(const std::string& playerId, const std::string& allocationId);
-  Result<JoinedAllocation> JoinAllocation(const std::string& playerId, const std::string& joinCode);
+  Result<JoinedAllocation> JoinAllocation(const std::string& playerId, const std::string& address,
+                                          const std::string& joinCode);
 
-  Result<Lobby> CreateLobby(const std::string& playerId, const CreateLobbyRequest& request);
+  Result<Lobby> CreateLobby(const std::string& playerId, const std::string& address, const CreateLobbyRequest& request);
   Result<Lobby> JoinById(const std::string& playerId, const std::string& lobbyId, const PlayerRecord& player);
   Result<Lobby> JoinByCode(const std::string& playerId, const std::string& lobbyCode, const PlayerRecord& player);
   // Anyone signed in may read a lobby; what it shows depends on membership (lobby_json.h).
@@ -62,11 +65,11 @@ class LobbyService {
   std::vector<Lobby> Query(const LobbyQuery& query);
 
   // A relay peer's bind: the allocation must exist, be unbound, match the key, and a client's must
-  // name its own host's connection data.
+  // name its own host's connection data, with the host bound. A refusal leaves the allocation as it was.
   Result<RelayBinding> BindRelayPeer(const Bytes& allocationIdBytes, const Bytes& key,
                                      const Bytes& hostConnectionData);
   void ReleaseAllocation(const std::string& allocationId);
-  // Deletes lobbies without a recent heartbeat and allocations never bound in time.
+  // Deletes lobbies without a recent heartbeat, allocations never bound in time and idle accounts.
   void ExpireStale();
 
  private:
@@ -74,7 +77,9 @@ class LobbyService {
   Result<Lobby> FindLobbyLocked(const std::string& lobbyId) const;
   Result<Lobby> JoinLocked(const std::string& playerId, Lobby lobby, const PlayerRecord& player);
   Result<Done> CheckLobbyCountLocked(const std::string& playerId) const;
-  Result<Done> CheckAllocationCountLocked(const std::string& playerId) const;
+  Result<Done> CheckHostedCountLocked(const std::string& address) const;
+  Result<Done> CheckAllocationCountLocked(const std::string& playerId, const std::string& address) const;
+  Allocation NewAllocationLocked(const std::string& playerId, const std::string& address, int maxConnections) const;
   std::string UniqueCodeLocked(bool forLobby) const;
   int ClientsOfLocked(const std::string& hostAllocationId) const;
 

@@ -18,6 +18,9 @@ class LobbyStore {
 
   virtual void PutAccount(const Account& account) = 0;
   virtual std::optional<Account> FindAccountByToken(const std::string& token) const = 0;
+  virtual void EraseAccount(const std::string& token) = 0;
+  virtual std::size_t AccountCount() const = 0;
+  virtual void ForEachAccount(const std::function<void(const Account&)>& visit) const = 0;
 
   // Inserts or replaces by id.
   virtual void PutLobby(const Lobby& lobby) = 0;

@@ -18,6 +18,12 @@ std::optional<Account> MemoryLobbyStore::FindAccountByToken(const std::string& t
   return Find(accountsByToken_, token);
 }
 
+void MemoryLobbyStore::EraseAccount(const std::string& token) { accountsByToken_.erase(token); }
+
+void MemoryLobbyStore::ForEachAccount(const std::function<void(const Account&)>& visit) const {
+  for (const auto& [token, account] : accountsByToken_) visit(account);
+}
+
 void MemoryLobbyStore::PutLobby(const Lobby& lobby) {
   EraseLobby(lobby.id);
   lobbies_[lobby.id] = lobby;

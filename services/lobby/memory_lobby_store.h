@@ -11,6 +11,9 @@ class MemoryLobbyStore final : public LobbyStore {
  public:
   void PutAccount(const Account& account) override;
   std::optional<Account> FindAccountByToken(const std::string& token) const override;
+  void EraseAccount(const std::string& token) override;
+  std::size_t AccountCount() const override { return accountsByToken_.size(); }
+  void ForEachAccount(const std::function<void(const Account&)>& visit) const override;
 
   void PutLobby(const Lobby& lobby) override;
   std::optional<Lobby> FindLobby(const std::string& id) const override;

@@ -11,7 +11,11 @@ using platform::RelayFrameType;
 
 constexpr std::size_t kMaxPeers = 1024;
 constexpr std::size_t kMaxPacketBytes = 1 << 20;
-constexpr Millis kBindTimeout{10'000};
+// ENet cannot drop a packet it refuses to reassemble: it leaves the fragments unacknowledged until
+// the sender times out. So ENet takes whatever a peer with ENet's default limits may send, and the
+// relay drops what is over its own cap. Reassembly per peer stays bounded by the waiting-data cap.
+constexpr std::size_t kEnetPacketBytes = ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE;
+constexpr std::size_t kEnetWaitingBytes = 4 * kMaxPacketBytes;
 constexpr std::uint32_t kKeptFlags = ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_UNSEQUENCED;
 
 std::string PeerName(const ENetPeer& peer) {
@@ -43,7 +47,8 @@ bool RelayServer::Start(const std::string& host, int port) {
     ServiceLog::Error("Relay cannot listen on udp " + host + ":" + std::to_string(port));
     return false;
   }
-  enet_->maximumPacketSize = kMaxPacketBytes;
+  enet_->maximumPacketSize = kEnetPacketBytes;
+  enet_->maximumWaitingData = kEnetWaitingBytes;
   ENetAddress bound{};
   enet_socket_get_address(enet_->socket, &bound);
   port_ = bound.port;
@@ -57,12 +62,7 @@ void RelayServer::Poll(int timeoutMillis) {
   // Bounded so that one flooding peer cannot keep the thread from its other duties.
   for (int handled = 0; waited > 0 && handled < 1024; ++handled) {
     switch (event.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        PeerState fresh;
-        fresh.connectedAt = clock_.Now();
-        peers_[event.peer] = fresh;
-        break;
-      }
+      case ENET_EVENT_TYPE_CONNECT: OnConnect(event.peer); break;
       case ENET_EVENT_TYPE_RECEIVE:
         OnReceive(event.peer, event.channelID, *event.packet);
         enet_packet_destroy(event.packet);
@@ -89,9 +89,42 @@ void RelayServer::Shutdown() {
   enet_ = nullptr;
 }
 
+// Slots go to peers that bind: a peer over the unbound caps is turned away at once, freeing its slot.
+void RelayServer::OnConnect(ENetPeer* peer) {
+  auto [fromAddress, total] = UnboundPeers(peer->address);
+  const LobbyLimits& limits = service_.Limits();
+  if (fromAddress >= limits.maxUnboundRelayPeersPerAddress || total >= limits.maxUnboundRelayPeers) {
+    ServiceLog::Limited(platform::LogLevel::Warning, "relay busy",
+                        "Relay turned away " + PeerName(*peer) + ": too many peers waiting to bind");
+    enet_peer_disconnect_now(peer, static_cast<enet_uint32>(RelayDisconnect::Busy));
+    return;
+  }
+  PeerState fresh;
+  fresh.connectedAt = clock_.Now();
+  peers_[peer] = fresh;
+}
+
+std::pair<int, int> RelayServer::UnboundPeers(const ENetAddress& from) const {
+  int fromAddress = 0;
+  int total = 0;
+  for (const auto& [peer, state] : peers_) {
+    if (state.bound) continue;
+    ++total;
+    fromAddress += peer->address.host == from.host;
+  }
+  return {fromAddress, total};
+}
+
 void RelayServer::OnReceive(ENetPeer* peer, std::uint8_t channel, const ENetPacket& packet) {
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
+  if (packet.dataLength > kMaxPacketBytes) {
+    ++oversizeDropped_;
+    ServiceLog::Limited(platform::LogLevel::Warning, "relay oversize",
+                        "Relay dropped a packet of " + std::to_string(packet.dataLength) + " bytes from " +
+                            PeerName(*peer) + ": over the 1 MiB cap");
+    return;
+  }
   ByteView frame(packet.data, packet.dataLength);
   std::uint32_t flags = packet.flags & kKeptFlags;
   switch (it->second.role) {
@@ -124,6 +157,7 @@ void RelayServer::Bind(ENetPeer* peer, PeerState& state, ByteView frame) {
   auto binding = service_.BindRelayPeer(request->allocationId, request->key, request->hostConnectionData);
   if (!binding.Ok()) return Refuse(peer, state, binding.Error().message);
   state.allocationId = binding.Value().allocationId;
+  state.bound = true;
   if (binding.Value().hostAllocationId.empty()) {
     state.role = Role::Host;
     hostsByAllocation_[state.allocationId] = peer;
@@ -209,12 +243,16 @@ void RelayServer::Notify(ENetPeer* host, RelayFrameType notice, std::uint32_t cl
   Send(host, RelayFrames::kControlChannel, RelayFrames::Notice(notice, clientId), ENET_PACKET_FLAG_RELIABLE);
 }
 
+// Disconnected at once, not after an acknowledgement, so that the slot is free straight away.
 void RelayServer::DropSlowBinders() {
   Millis now = clock_.Now();
-  for (auto& [peer, state] : peers_) {
-    if (state.role == Role::Unbound && now - state.connectedAt >= kBindTimeout) {
-      ServiceLog::Info("Relay disconnected a peer that did not bind in time");
-      Close(peer, state, RelayDisconnect::BindTimeout);
+  for (auto it = peers_.begin(); it != peers_.end();) {
+    if (it->second.role == Role::Unbound && now - it->second.connectedAt >= service_.Limits().relayBindTimeout) {
+      ServiceLog::Limited(platform::LogLevel::Info, "relay bind timeout", "Relay disconnected a peer that did not bind in time");
+      enet_peer_disconnect_now(it->first, static_cast<enet_uint32>(RelayDisconnect::BindTimeout));
+      it = peers_.erase(it);
+    } else {
+      ++it;
     }
   }
 }

@@ -3,6 +3,7 @@
 // Runs on one thread: Poll, Start and Shutdown must all be called from it or before it starts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <enet/enet.h>
 #include <map>
@@ -28,12 +29,15 @@ class RelayServer {
   void Poll(int timeoutMillis);
   // Disconnects every peer and releases their allocations.
   void Shutdown();
+  // Packets over the relay's size cap, dropped with their connections kept. Any thread.
+  std::uint64_t OversizePacketsDropped() const { return oversizeDropped_; }
 
  private:
   enum class Role { Unbound, Host, Client, Closing };
 
   struct PeerState {
     Role role = Role::Unbound;
+    bool bound = false;  // stays true while a bound peer is closing
     std::string allocationId;
     Millis connectedAt{0};
     ENetPeer* host = nullptr;  // a client's host
@@ -42,6 +46,7 @@ class RelayServer {
     std::uint32_t nextClientId = 1;
   };
 
+  void OnConnect(ENetPeer* peer);
   void OnReceive(ENetPeer* peer, std::uint8_t channel, const ENetPacket& packet);
   void OnDisconnect(ENetPeer* peer);
   void Bind(ENetPeer* peer, PeerState& state, ByteView frame);
@@ -54,6 +59,8 @@ class RelayServer {
   void Send(ENetPeer* peer, std::uint8_t channel, const Bytes& frame, std::uint32_t flags);
   void Notify(ENetPeer* host, platform::RelayFrameType notice, std::uint32_t clientId);
   void DropSlowBinders();
+  // Peers that have not bound, from one address and in all.
+  std::pair<int, int> UnboundPeers(const ENetAddress& from) const;
 
   LobbyService& service_;
   const Clock& clock_;
@@ -61,6 +68,7 @@ class RelayServer {
   int port_ = 0;
   std::unordered_map<ENetPeer*, PeerState> peers_;
   std::unordered_map<std::string, ENetPeer*> hostsByAllocation_;
+  std::atomic<std::uint64_t> oversizeDropped_{0};
 };
 
 }  // namespace services::lobby

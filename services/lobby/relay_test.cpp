@@ -2,7 +2,9 @@
 // clients with channel and reliability kept, notices to the host, and the host leaving.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "platform/base/base64.h"
 #include "platform/base/log.h"
@@ -167,11 +169,88 @@ TEST_F(RelayTest, BindsWithoutTheRightCredentialsAreRefused) {
   EXPECT_TRUE(rightful.Bind(server->RelayPort(), client)) << "refused attempts do not use the allocation up";
 }
 
-TEST_F(RelayTest, AClientCannotBindBeforeItsHost) {
-  TestRelayPeer client;
-  ASSERT_TRUE(client.Connect(server->RelayPort()));
-  client.Send(RelayFrames::Bind(JoinAllocation()), 0, true);
-  EXPECT_EQ(Refusal(client.Next().data), "the host is not connected to the relay");
+TEST_F(RelayTest, AClientRefusedBeforeItsHostBindsBindsOnceTheHostHas) {
+  RelayBind joined = JoinAllocation();
+  TestRelayPeer early;
+  ASSERT_TRUE(early.Connect(server->RelayPort()));
+  early.Send(RelayFrames::Bind(joined), 0, true);
+  EXPECT_EQ(Refusal(early.Next().data), "the host is not connected to the relay");
+  ExpectDisconnected(early, RelayDisconnect::Refused);
+
+  TestRelayPeer host, again;
+  ASSERT_EQ(host.Bind(server->RelayPort(), hostBind), 0u);
+  EXPECT_TRUE(again.Bind(server->RelayPort(), joined)) << "the refusal left the allocation usable";
+}
+
+TEST_F(RelayTest, PeersThatDoNotBindAreCappedPerAddressAndDroppedSoon) {
+  const LobbyLimits limits = LoopbackTestConfig().limits;
+  std::vector<std::unique_ptr<TestRelayPeer>> waiting;
+  for (int i = 0; i < limits.maxUnboundRelayPeersPerAddress; ++i) {
+    waiting.push_back(std::make_unique<TestRelayPeer>(kHostileAddress));
+    ASSERT_TRUE(waiting.back()->Connect(server->RelayPort()));
+  }
+  TestRelayPeer over(kHostileAddress);
+  over.Connect(server->RelayPort());
+  ExpectDisconnected(over, RelayDisconnect::Busy);
+  TestRelayPeer host;
+  EXPECT_EQ(host.Bind(server->RelayPort(), hostBind), 0u) << "another address still binds";
+
+  clock.Advance(limits.relayBindTimeout - Millis(1));
+  EXPECT_EQ(waiting.front()->Next(100).kind, RelayEvent::Kind::Nothing);
+  clock.Advance(Millis(1));
+  for (auto& peer : waiting) ExpectDisconnected(*peer, RelayDisconnect::BindTimeout);
+  TestRelayPeer next(kHostileAddress);
+  EXPECT_TRUE(next.Connect(server->RelayPort()));
+  EXPECT_EQ(next.Next(100).kind, RelayEvent::Kind::Nothing) << "the address has room again";
+}
+
+TEST_F(RelayTest, AHostAndClientBindAndTalkWhileOneAddressMakesTwoThousandConnects) {
+  std::atomic<bool> done{false};
+  std::thread flood([&] {
+    ENetAddress local{};
+    enet_address_set_host_ip(&local, kHostileAddress);
+    ENetHost* hostile = enet_host_create(&local, 2000, 1, 0, 0);
+    ENetAddress relay{};
+    enet_address_set_host_ip(&relay, "127.0.0.1");
+    relay.port = static_cast<enet_uint16>(server->RelayPort());
+    for (int i = 0; i < 2000; ++i) enet_host_connect(hostile, &relay, 1, 0);
+    ENetEvent event;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!done && std::chrono::steady_clock::now() < deadline) enet_host_service(hostile, &event, 1);
+    enet_host_destroy(hostile);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+  TestRelayPeer host, client;
+  ASSERT_EQ(host.Bind(server->RelayPort(), hostBind), 0u);
+  std::uint32_t id = BindClient(host, client);
+  client.Send(RelayFrames::ClientData(Text("up")), 1, true);
+  auto up = RelayFrames::ReadForHost(host.Next().data);
+  EXPECT_TRUE(up && up->clientId == id);
+  host.Send(RelayFrames::HostData(id, Text("down")), 1, true);
+  EXPECT_EQ(client.Next().data, RelayFrames::ClientData(Text("down")));
+  done = true;
+  flood.join();
+}
+
+TEST_F(RelayTest, APacketOverTheCapIsDroppedAndItsSenderStaysConnected) {
+  TestRelayPeer host, client;
+  ASSERT_EQ(host.Bind(server->RelayPort(), hostBind), 0u);
+  std::uint32_t id = BindClient(host, client);
+  client.Send(RelayFrames::ClientData(Bytes(1 << 20, 0x42)), 1, true);
+  client.Send(RelayFrames::ClientData(Text("after")), 1, true);
+
+  // Both ends are serviced, so that the large packet's fragments keep flowing.
+  RelayEvent atHost;
+  for (int waited = 0; waited < 400 && atHost.kind == RelayEvent::Kind::Nothing; ++waited) {
+    EXPECT_NE(client.Next(5).kind, RelayEvent::Kind::Disconnected);
+    atHost = host.Next(5);
+  }
+  auto frame = RelayFrames::ReadForHost(atHost.data);
+  ASSERT_TRUE(frame) << "the packet after the large one arrives";
+  EXPECT_EQ(frame->clientId, id);
+  EXPECT_EQ(Bytes(frame->payload.begin(), frame->payload.end()), Text("after"));
+  EXPECT_EQ(server->Relay().OversizePacketsDropped(), 1u);
 }
 
 TEST_F(RelayTest, TheHostLeavingDisconnectsItsClients) {

@@ -15,8 +15,10 @@ struct ServiceError {
   static ServiceError Unauthorized(std::string m) { return {401, std::move(m)}; }
   static ServiceError Forbidden(std::string m) { return {403, std::move(m)}; }
   static ServiceError NotFound(std::string m) { return {404, std::move(m)}; }
+  static ServiceError MethodNotAllowed(std::string m) { return {405, std::move(m)}; }
   static ServiceError Conflict(std::string m) { return {409, std::move(m)}; }
   static ServiceError TooMany(std::string m) { return {429, std::move(m)}; }
+  static ServiceError Unavailable(std::string m) { return {503, std::move(m)}; }
 };
 
 // The value of an operation that answers nothing but success.

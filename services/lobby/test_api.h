@@ -1,7 +1,9 @@
 // Test helper: calls the running service's HTTP API on loopback as a game client would.
 #pragma once
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -28,9 +30,23 @@ struct SignedIn {
   std::string token;
 };
 
+// The loopback address the well-behaved clients use, and the second one hostile tests come from,
+// so that the per-address caps meet only the hostile side.
+inline constexpr const char* kGoodAddress = "127.0.0.1";
+inline constexpr const char* kHostileAddress = "127.0.0.2";
+
 class TestApi {
  public:
-  explicit TestApi(int port) : client_("127.0.0.1", port) { client_.set_read_timeout(5, 0); }
+  // `from` is the local address the client's connections are bound to.
+  explicit TestApi(int port, std::string from = kGoodAddress) : client_("127.0.0.1", port) {
+    client_.set_read_timeout(5, 0);
+    client_.set_socket_options([from](socket_t sock) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+      bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof(local));
+    });
+  }
 
   ApiAnswer Send(const std::string& method, const std::string& path, const std::string& token = {},
                  const std::string& body = {}) {
@@ -40,7 +56,7 @@ class TestApi {
     if (!token.empty()) request.headers.emplace("Authorization", "Bearer " + token);
     if (!body.empty()) {
       request.body = body;
-      request.headers.emplace("Content-Type", "application/json");
+      request.headers.emplace("Content-Type", contentType_);
     }
     auto result = client_.send(request);
     if (!result) return {};
@@ -53,6 +69,8 @@ class TestApi {
     return Send(method, path, token, body.dump());
   }
 
+  void SetContentType(std::string type) { contentType_ = std::move(type); }
+
   SignedIn SignIn() {
     auto answer = Send("POST", "/v1/auth/anonymous");
     if (answer.status != 200) return {};
@@ -61,6 +79,7 @@ class TestApi {
 
  private:
   httplib::Client client_;
+  std::string contentType_ = "application/json";
 };
 
 }  // namespace services::lobby

@@ -22,9 +22,12 @@ class TestRelayPeer {
  public:
   static constexpr std::size_t kChannels = 4;
 
-  TestRelayPeer() {
+  // `from` is the local address the peer sends from.
+  explicit TestRelayPeer(const char* from = "127.0.0.1") {
     enet_initialize();
-    host_ = enet_host_create(nullptr, 1, kChannels, 0, 0);
+    ENetAddress local{};
+    enet_address_set_host_ip(&local, from);
+    host_ = enet_host_create(&local, 1, kChannels, 0, 0);
   }
   ~TestRelayPeer() {
     if (peer_ && connected_) enet_peer_disconnect_now(peer_, 0);
@@ -40,6 +43,8 @@ class TestRelayPeer {
     peer_ = enet_host_connect(host_, &address, kChannels, 0);
     ENetEvent event;
     connected_ = peer_ && enet_host_service(host_, &event, 2000) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+    // The relay counts the connection once our acknowledgement reaches it.
+    enet_host_flush(host_);
     return connected_;
   }
 

@@ -120,6 +120,30 @@ std::vector<std::uint8_t> SpawnBody(NetworkId id, ClientId owner, bool placed) {
 
 NetFuzzHarness::NetFuzzHarness() {
   Log::SetEcho(false);
+  // Any scene the host names exists, empty, so that loading one is a path the inputs can take.
+  World::SetSceneLoader([](World& world, const SceneRequest& request) {
+    world.BeginScene(request.name, request.buildIndex);
+    return true;
+  });
+  Build(Stage::Running);
+}
+
+NetFuzzHarness::~NetFuzzHarness() {
+  TearDown();
+  World::SetSceneLoader(nullptr);
+  Log::SetEcho(true);
+}
+
+void NetFuzzHarness::TearDown() {
+  fakeClient_.reset();
+  fakeHost_.reset();
+  clientWorld_.reset();
+  hostWorld_.reset();
+}
+
+void NetFuzzHarness::Build(Stage stage) {
+  TearDown();
+  stage_ = stage;
   hostWorld_ = std::make_unique<World>("fuzz-host");
   clientWorld_ = std::make_unique<World>("fuzz-client");
   host_ = MakePeer(*hostWorld_, std::make_unique<LoopbackTransport>(network_, "host"));
@@ -132,22 +156,29 @@ NetFuzzHarness::NetFuzzHarness() {
   fakeClient_->StartClient();
   TransportEvent event;
   while (fakeClient_->Poll(event)) toHost_ = event.connection;
-  fakeClient_->Send(toHost_, NetChannel::Reliable, Packet(MessageKind::ConnectRequest, {}));
-  hostWorld_->Step(0.02f);
-  {
-    World::Scope scope(*hostWorld_);
-    MakeThing(*hostWorld_)->GetComponent<NetworkObject>()->SpawnWithOwnership(1);
-  }
-  hostWorld_->Step(0.02f);
-
   fakeHost_ = std::make_unique<LoopbackTransport>(network_, "fake-host");
   fakeHost_->StartServer();
   {
     World::Scope scope(*clientWorld_);
     client_->StartClient();
   }
+  hostWorld_->Step(0.02f);
   clientWorld_->Step(0.02f);
   while (fakeHost_->Poll(event)) toClient_ = event.connection;
+  if (stage == Stage::Running) Join();
+  Drain();
+}
+
+void NetFuzzHarness::Join() {
+  fakeClient_->Send(toHost_, NetChannel::Reliable, Packet(MessageKind::ConnectRequest, {}));
+  hostWorld_->Step(0.02f);
+  {
+    World::Scope scope(*hostWorld_);
+    NetworkObject& thing = *MakeThing(*hostWorld_)->GetComponent<NetworkObject>();
+    thing.Template = "Thing";
+    thing.SpawnWithOwnership(1);
+  }
+  hostWorld_->Step(0.02f);
   std::vector<std::uint8_t> approved;
   ByteWriter w(approved);
   w.WriteU64(1);
@@ -158,15 +189,19 @@ NetFuzzHarness::NetFuzzHarness() {
   fakeHost_->Send(toClient_, NetChannel::Reliable, Packet(MessageKind::Spawn, SpawnBody(2, 0, false)));
   fakeHost_->Send(toClient_, NetChannel::Reliable, Packet(MessageKind::Synchronised, {}));
   clientWorld_->Step(0.02f);
-  Drain();
 }
 
-NetFuzzHarness::~NetFuzzHarness() { Log::SetEcho(true); }
-
-bool NetFuzzHarness::StillRunning() const { return host_->IsListening() && client_->IsConnectedClient(); }
+bool NetFuzzHarness::StillRunning() const {
+  return stage_ == Stage::Running && host_->IsListening() && client_->IsConnectedClient();
+}
 
 void NetFuzzHarness::Feed(std::span<const std::uint8_t> input) {
   if (input.empty()) return;
+  // Every input starts from the state its selector names; one that ended the session, or met a
+  // peer still joining, leaves a state the next input does not start from.
+  const Stage wanted = (input[0] & 4) ? Stage::Joining : Stage::Running;
+  if (stage_ != wanted || (wanted == Stage::Running && !StillRunning())) Build(wanted);
+  if (wanted == Stage::Joining) stage_ = Stage::Used;
   const bool toClient = input[0] & 1;
   const NetChannel channel = (input[0] & 2) ? NetChannel::Unreliable : NetChannel::Reliable;
   std::vector<std::uint8_t> packet(input.begin() + 1, input.end());
@@ -188,7 +223,7 @@ void NetFuzzHarness::Drain() {
   }
 }
 
-std::vector<std::vector<std::uint8_t>> NetFuzzHarness::Seeds() const {
+std::vector<std::vector<std::uint8_t>> NetFuzzHarness::Seeds() {
   std::vector<std::vector<std::uint8_t>> seeds;
   auto call = [](NetworkId id, std::uint32_t messageId, const std::function<void(ByteWriter&)>& args) {
     std::vector<std::uint8_t> body = Address(id, 0);
@@ -221,6 +256,24 @@ std::vector<std::vector<std::uint8_t>> NetFuzzHarness::Seeds() const {
   seeds.push_back(Input(2, Packet(MessageKind::Transform, pose)));
   seeds.push_back(Input(3, Packet(MessageKind::Transform, pose)));
   seeds.push_back(Input(0, Packet(MessageKind::SceneLoaded, {})));
+  // The joining steps, each from a peer that has connected but not yet joined (selector bit 2).
+  seeds.push_back(Input(4, Packet(MessageKind::ConnectRequest, {'A', 0, 'n', 0, 0x16, 0x04})));
+  std::vector<std::uint8_t> approved;
+  ByteWriter a(approved);
+  a.WriteU64(1);
+  a.WriteI32(-1);
+  a.WriteShortText("");
+  seeds.push_back(Input(5, Packet(MessageKind::Approved, approved)));
+  std::vector<std::uint8_t> refused;
+  ByteWriter(refused).WriteU64(1);
+  seeds.push_back(Input(5, Packet(MessageKind::Refused, refused)));
+  std::vector<std::uint8_t> joined = Packet(MessageKind::Approved, approved);
+  const std::vector<std::uint8_t> synchronised = Packet(MessageKind::Synchronised, {});
+  joined.insert(joined.end(), synchronised.begin(), synchronised.end());
+  seeds.push_back(Input(5, joined));
+  std::vector<std::uint8_t> scene;
+  ByteWriter(scene).WriteShortText("Arena");
+  seeds.push_back(Input(1, Packet(MessageKind::SceneLoad, scene)));
 
   seeds.push_back(Input(1, call(1, kClientCall, [](ByteWriter& w) {
                           w.WriteQuaternion(Identity());

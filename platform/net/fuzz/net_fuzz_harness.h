@@ -23,13 +23,21 @@ class NetFuzzHarness {
   ~NetFuzzHarness();
 
   // First byte: bit 0 picks the receiver (0 the host, 1 the client), bit 1 the unreliable
-  // channel. The rest is one packet.
+  // channel, bit 2 a receiver whose peer has connected but not yet joined (no ConnectRequest
+  // sent, no Approved received). The rest is one packet.
   void Feed(std::span<const std::uint8_t> input);
   // Well-formed inputs to mutate from.
-  std::vector<std::vector<std::uint8_t>> Seeds() const;
+  static std::vector<std::vector<std::uint8_t>> Seeds();
   bool StillRunning() const;
 
  private:
+  // Joining: both connections open, nothing sent on them; Running: both peers joined, an object
+  // spawned; Used: a joining state that an input has changed.
+  enum class Stage { Joining, Running, Used };
+
+  void Build(Stage stage);
+  void Join();
+  void TearDown();
   void Drain();
 
   LoopbackNetwork network_;
@@ -41,6 +49,7 @@ class NetFuzzHarness {
   std::unique_ptr<LoopbackTransport> fakeHost_;
   ConnectionId toHost_ = 0;
   ConnectionId toClient_ = 0;
+  Stage stage_ = Stage::Running;
 };
 
 }  // namespace platform
