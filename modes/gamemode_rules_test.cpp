@@ -12,6 +12,7 @@
 #include "modes/gamemode_object.h"
 #include "modes/lobby_settings.h"
 #include "modes/null_ply.h"
+#include "modes/siege_manager.h"
 #include "modes/siege_supply.h"
 #include "platform/online/analytics.h"
 #include "platform/store/test_folder.h"
@@ -243,6 +244,33 @@ TEST(MatchOptions, TheAuthoredListIsSharedAndOutlivesItsComponent) {
   scene.World().Destroy(options.gameObject());
   scene.Frames(1);
   EXPECT_EQ(LobbySettings::GetSetting("Time"), 1);
+}
+
+TEST(SiegeTitle, ShowsUpperCaseInAGameSceneAndNothingInTheMenu) {
+  for (int index : {0, 1}) {
+    PlayerTestWorld scene(false);
+    scene.World().BeginScene(index == 0 ? "MainMenu" : "PlayerTest", index);
+    UiButtons& hud = scene.World().CreateGameObject("Hud").AddComponent<UiButtons>();
+    hud.SiegeText = &scene.World().CreateGameObject("Title").AddComponent<platform::Text>();
+    GamemodeManager::CurrentGamemode = Gamemode::Siege;
+    GamemodeManager::SiegeSetTitle("Protect the supplies");
+    EXPECT_EQ(hud.SiegeText->text, index == 0 ? "" : "PROTECT THE SUPPLIES");
+  }
+}
+
+TEST(SiegeGate, AloneTheSiegeBeginsAtOnce) {
+  PlayerTestWorld scene(false, false, false);
+  GamemodeManager::CurrentGamemode = Gamemode::Siege;
+  platform::GameObject& holder = scene.World().CreateGameObject("NetworkManagerSinglePlayer");
+  platform::NetworkManager& manager = holder.AddComponent<platform::NetworkManager>();
+  manager.PlayerTemplate = "Network/Player";
+  platform::Content::Instantiate(scene.World(), "Network/Networking");
+  ASSERT_TRUE(manager.StartHost());
+  platform::GameObject* modes = platform::Content::Instantiate(scene.World(), "Modes/GameMode");
+  scene.Frames(1);
+  EXPECT_TRUE(Networking::instance->GetPlayers().empty());
+  modes->GetComponent<GamemodeManager>()->PlayerReady();
+  EXPECT_TRUE(modes->GetComponent<SiegeManager>()->GameStarted);
 }
 
 std::vector<std::string> AnalyticsEvents() {

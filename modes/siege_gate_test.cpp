@@ -8,6 +8,7 @@
 #include "core/chat.h"
 #include "core/core_types.h"
 #include "core/language_manager.h"
+#include "core/network_player.h"
 #include "core/networking.h"
 #include "core/ui_buttons.h"
 #include "combat/combat_types.h"
@@ -254,6 +255,20 @@ TEST_P(SiegeGateTest, ALossOnAClientOnlySetsTheLatch) {
   EXPECT_TRUE(clients_[0]->In([] { return GamemodeManager::instance->GameEnded; }));
   for (Peer* p : All()) EXPECT_FALSE(p->LossShown());
   EXPECT_FALSE(host_->In([] { return GamemodeManager::instance->GameEnded; }));
+}
+
+TEST_P(SiegeGateTest, TheLastDeathLosesTheSiegeAndAGoneControllerHearsNoMoreLeavings) {
+  JoinTwo();
+  host_->In([] {
+    for (const auto& avatar : NetworkPlayer::players.Get()) avatar->Alive = false;
+    SiegeManager::instance->CheckAlivePlayers();
+  });
+  ASSERT_TRUE(peers_.PumpUntil([&] { return clients_[0]->LossShown() && clients_[1]->LossShown(); }));
+  EXPECT_EQ(clients_[1]->In([&] { return clients_[1]->Hud().SiegeLossReason->text; }), "All players died!");
+  host_->In([&] { host_->world->Destroy(host_->Modes().gameObject()); });
+  peers_.Settle(2);
+  clients_[0]->In([] { Networking::instance->StopNet(); });
+  ASSERT_TRUE(peers_.PumpUntil([&] { return host_->Records() == 2; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SiegeGateTest, ::testing::Values(false, true),
