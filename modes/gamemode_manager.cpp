@@ -126,8 +126,7 @@ std::vector<std::shared_ptr<InventoryItem>> GamemodeManager::GetLoadout() {
 void GamemodeManager::PlayerReady() {
   if (!InSiege()) return;
   if (!Networking::isHost()) {
-    readyPending_ = !IsSpawned();
-    if (!readyPending_) PlayerReadyServerRpc();
+    PlayerReadyServerRpc();
     return;
   }
   MarkReady(GetNetworkManager() ? GetNetworkManager()->LocalClientId() : Networking::serverId());
@@ -257,12 +256,6 @@ void GamemodeManager::Awake() {
     disconnectSubscription_ = manager->OnClientDisconnect.Subscribe([this](platform::ClientId id) { ClientDisconencted(id); });
   }
   if (Networking::RunningSingleplayer.Get()) StartCoroutine(npl());
-}
-
-void GamemodeManager::OnNetworkSpawn() {
-  if (!readyPending_) return;
-  readyPending_ = false;
-  PlayerReadyServerRpc();
 }
 
 void GamemodeManager::Start() {

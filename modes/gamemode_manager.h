@@ -81,7 +81,6 @@ class GamemodeManager : public platform::NetworkBehaviour {
   void nullply();
 
   void Awake() override;
-  void OnNetworkSpawn() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
@@ -96,8 +95,6 @@ class GamemodeManager : public platform::NetworkBehaviour {
   // Marks the player's record ready; false when the list holds no record of that id.
   static bool MarkReady(std::uint64_t id);
 
-  // A client's ready report made before this object was paired with the host's; sent once it is.
-  bool readyPending_ = false;
   platform::Ref<platform::NetworkManager> hooked_;
   platform::Subscription disconnectSubscription_ = 0;
 };
