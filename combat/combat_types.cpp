@@ -1,10 +1,33 @@
 #include "combat/combat_types.h"
 
 #include "combat/damagable.h"
+#include "combat/helicopter.h"
+#include "combat/inventory_world_item.h"
+#include "combat/player_inventory.h"
+#include "combat/rocket.h"
+#include "combat/throwable.h"
 #include "combat/vehicle.h"
+#include "combat/vehicle_ui.h"
+#include "combat/weapon_controller.h"
+#include "combat/weapon_recoil.h"
 #include "platform/object/type_registry.h"
 
 void RegisterCombatTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, Damagable, DamagedByFire, OnlyDirectDamage, IgnoreDestructionDamage, damageSound);
-  registry.Component<Vehicle>("Vehicle");
+  RUBBLE_COMPONENT(registry, Vehicle, Camera, ExitPos, ResupplyButton, Crosshair, RotateButtons, ShootButton);
+  RUBBLE_COMPONENT(registry, VehicleUi, ResupplyButton, Crosshair, RotateButtons, ShootButton, LeftShootButton);
+  registry.Component<Helicopter>("Helicopter");
+  RUBBLE_RECORD(registry, WeaponRecoil, X, Y, Z, PosZ, Snap, ReturnSpeed);
+  RUBBLE_RECORD(registry, WeaponData, name, DisplayName, Weaponid, ViewModel, AdditionalObjects, Muzzle, HudImage,
+                WeaponDisabled, Throwable, CustomAmmunitionSpend, Projectile, DestructionVoxelSize, DestructionRadius,
+                PlayerDamage, HitSound, ReloadSound, TimedReloadSound, ShellDropSound, customDamageLogic, Recoil,
+                AngularRecoil, melee, meleeInstant, HitPointsCount, shotgunPellets, CustomShootInterval, MaxAmmo,
+                StartReserveAmmo, ADS)
+      .Field("ProceduralRecoil", &WeaponData::ProceduralRecoil);
+  RUBBLE_COMPONENT(registry, WeaponController, HandAnim, weapons, MuzzleFlash, Tracer, Ejection, audioSource,
+                   flatAudioSource, HitMarkerSound, HeadHitMarkerSound);
+  RUBBLE_COMPONENT(registry, PlayerInventory, InfiniteSupply);
+  RUBBLE_COMPONENT(registry, InventoryWorldItem, ItemName, Disappear, DefaultAmmo, Ammo, ReserveAmmo);
+  registry.Component<Rocket>("Rocket");
+  registry.Component<Throwable>("Throwable");
 }

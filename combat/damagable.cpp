@@ -4,6 +4,7 @@
 
 #include "core/network_player.h"
 #include "core/networking.h"
+#include "modes/ai_base.h"
 #include "platform/base/log.h"
 #include "platform/net/network_object.h"
 #include "platform/object/game_object.h"
@@ -51,7 +52,7 @@ void Damagable::NetDamageReceived(float radius, float force, std::optional<std::
   platform::Ref<NetworkPlayer> attacker;
   if (IsSpawned()) {
     // The sender's own player is credited, never anyone the request could name.
-    if (Networking* session = Networking::instance.Get().Get()) attacker = session->GetNetworkPlayer(params.SenderClientId);
+    attacker = Networking::GetNetworkPlayer(params.SenderClientId);
     DamagedBy = attacker;
   } else {
     platform::Log::Error("object is not spawned", Name());
@@ -74,3 +75,5 @@ void Damagable::PlayDamageSoundReceived(std::int32_t v, platform::Vector3 pos) {
 }
 
 bool Damagable::IsPlayer() const { return GetComponent<NetworkPlayer>() != nullptr; }
+
+bool Damagable::IsAi() const { return GetComponent<AiBase>() != nullptr; }

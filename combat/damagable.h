@@ -36,6 +36,7 @@ class Damagable : public platform::NetworkBehaviour {
   void PlayDamageSound_ClientRpc(std::int32_t v, platform::Vector3 pos);
 
   bool IsPlayer() const;
+  bool IsAi() const;
 
  private:
   void NetDamageReceived(float radius, float force, std::optional<std::string> colliderTag, std::int32_t dType,

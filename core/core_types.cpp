@@ -3,13 +3,23 @@
 #include "core/chat.h"
 #include "core/fixed_joystick.h"
 #include "core/fixed_touch_field.h"
+#include "core/hand_sway.h"
+#include "core/hands_viewmodel.h"
 #include "core/joystick.h"
 #include "core/language_manager.h"
 #include "core/localized_text.h"
 #include "core/network_player.h"
 #include "core/network_transform_addition.h"
 #include "core/networking.h"
+#include "core/object_grabbing.h"
+#include "core/pause_menu.h"
+#include "core/player_camera_control.h"
+#include "core/player_controller.h"
+#include "core/settings_manager.h"
 #include "core/touch_field_passtrough.h"
+#include "core/ui_buttons.h"
+#include "core/ui_fade_out.h"
+#include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
 
 void RegisterCoreTypes(platform::TypeRegistry& registry) {
@@ -24,4 +34,31 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
   registry.Component<FixedJoystick>("FixedJoystick").Base<Joystick>();
   RUBBLE_COMPONENT(registry, FixedTouchField, debugPointer, DebugText);
   RUBBLE_COMPONENT(registry, TouchFieldPasstrough, touchfield);
+  RUBBLE_COMPONENT(registry, PlayerController, WalkingSpeed, RunningSpeed, JumpForce, PlayerCollider, HandParent,
+                   DeathCam, FootstepInterval, GrassSteps, FloorSteps, HeadShotSound, Flaslight);
+  registry.Component<ObjectGrabbing>("ObjectGrabbing");
+  RUBBLE_COMPONENT(registry, PlayerCameraControl, sensitivity, RecoilReturnSpeed, RecoilSnap, MobileAimAssistMultiplier,
+                   AimAssistRadius, AimAssistDeathZoneRadius, AimAssistSpeed, AimAssistRange, ZSnap);
+  RUBBLE_COMPONENT(registry, HandSway, lerp, limit);
+  registry.Component<HandsViewmodel>("HandsViewmodel");
+  RUBBLE_COMPONENT(registry, SettingsManager, ColorAdjPp);
+  registry.Component<PauseMenu>("PauseMenu");
+  RUBBLE_COMPONENT(registry, UiFadeOut, TimeUntilFadeout, LerpTime);
+  RUBBLE_COMPONENT(registry, UiButtons, LeftShootButton, RightShootButton, ResupplyButton, ShopButton,
+                   FlashlightButton, weaponsUi, crosshair, AmmunitionHud, JumpButton, WeaponsList, HitMarker, CarUi,
+                   InteractButton, PickupButton, ammotext, fpsCounter, memDisplay, SpawnMenuButton,
+                   BuildingMenuButton, ChatButton, BloodScreen, HealthFill, SiegeText, PlayerInterface, CurrencyText,
+                   HealButton, SiegeLossScreen, SiegeLossReason, SiegeLossWave, SiegeRespawnMessage)
+      RUBBLE_FIELDS_(UiButtons, BuildingButtons, DeathMatchWeaponSelection, DestroyButton, PaintButton,
+                     VehicleCrosshair, VehicleHealth, Notification, ThrowButton, PcHintText);
+  // Each method is added once per process, however often the types are registered.
+  static const bool methodsAdded = [] {
+    auto& methods = platform::MethodRegistry::Instance();
+    methods.Add("OnHit", &HandsViewmodel::OnHit);
+    methods.Add("PlayTimedReloadSound", &HandsViewmodel::PlayTimedReloadSound);
+    methods.Add("PlayShellSound", &HandsViewmodel::PlayShellSound);
+    UiButtons::RegisterHandlers();
+    return true;
+  }();
+  (void)methodsAdded;
 }

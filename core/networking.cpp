@@ -31,6 +31,13 @@ Networking::Networking() {
   RegisterClientRpc(kAddNewPlayerToClientsCall, &Networking::AddNewPlayerToClientsReceived);
 }
 
+std::vector<std::uint64_t> Networking::ConnectedClientsExcept(const platform::NetworkManager& manager,
+                                                             std::uint64_t id) {
+  std::vector<std::uint64_t> ids = manager.ConnectedClientsIds();
+  std::erase(ids, id);
+  return ids;
+}
+
 bool Networking::isHost() {
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
   return manager && manager->IsHost();
@@ -185,7 +192,7 @@ std::vector<PlayerData> Networking::GetPlayers() const {
   return players;
 }
 
-NetworkPlayer* Networking::GetNetworkPlayer(std::uint64_t id) const {
+NetworkPlayer* Networking::GetNetworkPlayer(std::uint64_t id) {
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
   if (!manager || !manager->IsHost()) return nullptr;
   auto client = manager->ConnectedClients().find(id);

@@ -38,12 +38,14 @@ class Networking : public platform::NetworkBehaviour {
   // Starts the single-player manager or the online one as host.
   static void StartServer();
   static void KickPlayer(std::uint64_t id);
+  // The ids of every connected client (the host's own included) but `id`, for relays that skip their sender.
+  static std::vector<std::uint64_t> ConnectedClientsExcept(const platform::NetworkManager& manager, std::uint64_t id);
 
   void StopNet();
   PlayerData GetPlayer(std::uint64_t id) const;
   std::optional<PlayerData> GetPlayer(std::string_view name) const;
   std::vector<PlayerData> GetPlayers() const;
-  NetworkPlayer* GetNetworkPlayer(std::uint64_t id) const;
+  static NetworkPlayer* GetNetworkPlayer(std::uint64_t id);
   void UpdatePlayerData(const PlayerData& record);
   void RemovePlayer(std::uint64_t id);
 

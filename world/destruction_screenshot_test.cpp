@@ -39,9 +39,15 @@ TEST(DestructionScreenshot, TheWallShowsTheHoleWhereTheHitLanded) {
   world.LoadScene("DestructionTest");
   world.Step(0);
   DestructionManager* manager = DestructionManager::instance.Get().Get();
-  platform::Camera* camera = world.FindObjectOfType<platform::Camera>();
   ASSERT_NE(manager, nullptr);
-  ASSERT_NE(camera, nullptr);
+  // The scene's player looks and moves on its own; a fixed camera keeps the view of the wall.
+  for (const char* own : {"LocalPlayer", "Hud"}) {
+    if (platform::GameObject* object = world.Find(own)) object->SetActive(false);
+  }
+  platform::GameObject& view = world.CreateGameObject("Test Camera");
+  view.transform().SetPositionAndRotation({0, 3, -7}, platform::Euler(12, 0, 0));
+  platform::Camera* camera = &view.AddComponent<platform::Camera>();
+  camera->fieldOfView = 60;
   world.StepFrames(2);
   const platform::Picture before = renderer.ReadScreen();
 

@@ -2,6 +2,8 @@
 
 #include "platform/object/type_registry.h"
 #include "platform/render/render_codecs.h"
+#include "world/build_menu.h"
+#include "world/building.h"
 #include "world/debris_lifetime.h"
 #include "world/destruction_manager.h"
 #include "world/dynamic_structure.h"
@@ -17,4 +19,6 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, EffectPool, effectBudget, effects);
   RUBBLE_COMPONENT(registry, LodRegion, LodModel);
   registry.Component<DebrisLifetime>("DebrisLifetime");
+  registry.Component<BuildMenu>("BuildMenu");
+  registry.Component<Building>("Building");
 }

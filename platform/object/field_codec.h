@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -219,6 +220,25 @@ struct FieldCodec<std::vector<T>> {
   static void Copy(std::vector<T>& out, const std::vector<T>& in, CloneMap& map) {
     out.resize(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) FieldCodec<T>::Copy(out[i], in[i], map);
+  }
+};
+
+// A value that may be left out: null (or no key) is none, anything else is read as the value.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+  static bool Read(std::optional<T>& out, const nlohmann::json& value, LoadContext& context) {
+    out.reset();
+    if (value.is_null()) return true;
+    T read{};
+    if (!FieldCodec<T>::Read(read, value, context)) return false;
+    out = std::move(read);
+    return true;
+  }
+  static void Copy(std::optional<T>& out, const std::optional<T>& in, CloneMap& map) {
+    out.reset();
+    if (!in) return;
+    out.emplace();
+    FieldCodec<T>::Copy(*out, *in, map);
   }
 };
 

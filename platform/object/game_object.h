@@ -177,4 +177,15 @@ std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
   return owner_->GetComponentsInChildren<T>(includeInactive);
 }
 
+// The object of the child at `index`, or none when there is no such child.
+inline GameObject* ChildObject(const Transform& parent, int index) {
+  Transform* child = parent.GetChild(index);
+  return child ? &child->gameObject() : nullptr;
+}
+
+// Shows or hides an object that may be gone: a reference that reads as none is skipped.
+inline void SetActive(const Ref<GameObject>& object, bool active) {
+  if (GameObject* o = object.Get()) o->SetActive(active);
+}
+
 }  // namespace platform

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/object/game_object.h"
@@ -24,11 +26,23 @@ class MethodRegistry {
   template <class T>
   void Add(const std::string& name, void (T::*method)()) {
     static_assert(std::is_base_of_v<Component, T>);
-    callers_[name].push_back([method](Component& c) {
+    auto caller = [method](Component& c) {
       T* target = dynamic_cast<T*>(&c);
       if (target) (target->*method)();
       return target != nullptr;
-    });
+    };
+    callers_[name].emplace_back(typeid(T), caller);
+  }
+
+  // Whether T has a method registered under this name.
+  template <class T>
+  bool Has(std::string_view name) const {
+    auto it = callers_.find(std::string(name));
+    if (it == callers_.end()) return false;
+    for (const auto& entry : it->second) {
+      if (entry.first == typeid(T)) return true;
+    }
+    return false;
   }
 
   // Calls the named method on every component of the object that has it, as content wiring
@@ -42,13 +56,13 @@ class MethodRegistry {
     for (const auto& c : target.Components()) components.push_back(c.get());
     for (Component* c : components) {
       if (c->IsBeingDestroyed()) continue;
-      for (const auto& call : it->second) called += call(*c) ? 1 : 0;
+      for (const auto& entry : it->second) called += entry.second(*c) ? 1 : 0;
     }
     return called;
   }
 
  private:
-  std::unordered_map<std::string, std::vector<std::function<bool(Component&)>>> callers_;
+  std::unordered_map<std::string, std::vector<std::pair<std::type_index, std::function<bool(Component&)>>>> callers_;
 };
 
 }  // namespace platform

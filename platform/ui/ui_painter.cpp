@@ -127,8 +127,14 @@ ImFontAtlas& UiPainter::FontAtlas() {
     auto built = std::make_unique<ImFontAtlas>();
     ImFontConfig config;
     config.OversampleH = 2;
+    // Latin and Cyrillic, and the infinity sign of an endless ammunition counter.
+    static ImVector<ImWchar> ranges;
+    ImFontGlyphRangesBuilder glyphs;
+    glyphs.AddRanges(built->GetGlyphRangesCyrillic());
+    glyphs.AddChar(0x221E);
+    glyphs.BuildRanges(&ranges);
     if (!std::filesystem::exists(kFontFile) ||
-        !built->AddFontFromFileTTF(kFontFile, kBakedFontPixels, &config, built->GetGlyphRangesCyrillic())) {
+        !built->AddFontFromFileTTF(kFontFile, kBakedFontPixels, &config, ranges.Data)) {
       Log::Error(std::string("cannot read the UI font ") + kFontFile + "; texts fall back to Latin only");
       built->AddFontDefault();
     }

@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/layout_group.h"
+#include "platform/ui/pointer_calls.h"
 #include "platform/ui/raw_image.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
@@ -45,6 +46,7 @@ void RegisterUiTypes(TypeRegistry& r) {
       RUBBLE_FIELDS_(Selectable, interactable, targetGraphic, normalColor, highlightedColor, pressedColor,
                      disabledColor);
   r.Component<Button>("Button").Base<Selectable>().Field("onClick", &Button::onClickCalls);
+  RUBBLE_COMPONENT(r, PointerCalls, onDown, onUp);
   r.Component<ToggleGroup>("ToggleGroup") RUBBLE_FIELDS_(ToggleGroup, allowSwitchOff);
   r.Component<Toggle>("Toggle").Base<Selectable>() RUBBLE_FIELDS_(Toggle, graphic, group).Field("isOn", &Toggle::isOn_);
   r.Component<Slider>("Slider").Base<Selectable>()

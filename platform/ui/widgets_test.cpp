@@ -9,6 +9,7 @@
 #include "platform/object/type_registry.h"
 #include "platform/ui/button.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/pointer_calls.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/slider.h"
@@ -202,13 +203,41 @@ TEST_F(WidgetsTest, ScrollRectMovesItsContentWithinBounds) {
 
 struct MenuActions : Behaviour {
   int started = 0;
+  int held = 0;
   void StartGame() { ++started; }
+  void Hold() { ++held; }
+  void LetGo() { --held; }
 };
+
+TEST(PointerCallsTest, RunOnPressAndOnReleaseAlsoOffTheObject) {
+  MethodRegistry::Instance().Add("Hold", &MenuActions::Hold);
+  MethodRegistry::Instance().Add("LetGo", &MenuActions::LetGo);
+  UiTestScene scene;
+  MenuActions& actions = scene.canvasObject.AddComponent<MenuActions>();
+  PointerCalls& pedal = scene.WidgetWith<PointerCalls>("Pedal", {100, 100, 80, 80});
+  pedal.onDown.push_back({&scene.canvasObject, "Hold"});
+  pedal.onUp.push_back({&scene.canvasObject, "LetGo"});
+
+  scene.pointers.Press(3, {120, 120});
+  scene.Frame();
+  EXPECT_EQ(actions.held, 1);
+  scene.pointers.MoveTo(3, {400, 400});
+  scene.Frame();
+  EXPECT_EQ(actions.held, 1);
+  scene.pointers.Release(3);
+  scene.Frame();
+  EXPECT_EQ(actions.held, 0);
+  scene.pointers.Press(4, {20, 20});  // beside the pedal
+  scene.Frame();
+  EXPECT_EQ(actions.held, 0);
+}
 
 TEST(UiContentTest, ButtonCallsAMethodNamedInContent) {
   RegisterUiTypes(TypeRegistry::Instance());
   TypeRegistry::Instance().Component<MenuActions>("MenuActions");
   MethodRegistry::Instance().Add("StartGame", &MenuActions::StartGame);
+  EXPECT_TRUE(MethodRegistry::Instance().Has<MenuActions>("StartGame"));
+  EXPECT_FALSE(MethodRegistry::Instance().Has<MenuActions>("NoSuchMethod"));
 
   auto root = std::filesystem::temp_directory_path() / ("rubble_ui_content_test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "templates/Ui");

@@ -1,0 +1,3 @@
+#include "ads/ad.h"
+
+void Ad::ShowAdWithDelay() { ++delayElapsed.Get(); }

@@ -1,0 +1,194 @@
+#include "core/player_controller.h"
+
+#include <algorithm>
+
+#include "combat/damagable.h"
+#include "combat/player_inventory.h"
+#include "combat/weapon_controller.h"
+#include "core/joystick.h"
+#include "core/network_player.h"
+#include "core/networking.h"
+#include "core/ui_buttons.h"
+#include "modes/gamemode_manager.h"
+#include "platform/base/log.h"
+#include "platform/input/input.h"
+#include "platform/net/network_manager.h"
+#include "platform/net/network_object.h"
+#include "platform/object/layers.h"
+#include "platform/object/world.h"
+#include "platform/physics/physics_world.h"
+#include "platform/time/clock.h"
+
+using platform::Vector3;
+
+namespace {
+
+// Exits below this height would leave the player inside the ground.
+constexpr float kLowestExitHeight = 1.6f;
+
+platform::Vector2 StickInput() {
+  Joystick* stick = Joystick::instance.Get().Get();
+  return stick ? stick->Direction() : platform::Vector2(0);
+}
+
+}  // namespace
+
+PlayerController* PlayerController::GetInstance() {
+  if (!instance.Get()) instance = platform::World::Current()->FindObjectOfType<PlayerController>();
+  if (!instance.Get()) platform::Log::Error("PlayerController is null");
+  return instance.Get().Get();
+}
+
+NetworkPlayer* PlayerController::GetLocalNetPlayer() {
+  if (platform::NetworkManager* manager = platform::NetworkManager::Singleton()) {
+    if (platform::NetworkObject* own = manager->LocalPlayerObject()) {
+      if (NetworkPlayer* avatar = own->GetComponent<NetworkPlayer>()) return avatar;
+    }
+  }
+  PlayerController* self = instance.Get().Get();
+  return self ? self->nply.Get() : nullptr;
+}
+
+bool PlayerController::IsRunning() { return glm::length(StickInput()) > 0.99f; }
+
+void PlayerController::Jump() {
+  if (!rb || !isGrounded()) return;
+  Vector3 v = rb->Velocity();
+  rb->SetVelocity({v.x, JumpForce, v.z});
+}
+
+bool PlayerController::isGrounded() const {
+  const float halfHeight = PlayerCollider ? PlayerCollider->height / 2 : 0;
+  const Vector3 feet = transform().Position() - Vector3(0, halfHeight, 0);
+  auto& physics = GetWorld().GetSystem<platform::PhysicsWorld>();
+  const platform::LayerMask ground = ~platform::Layers::GetMask({"Player", "NetPlayer", "LocalPlayer"});
+  if (physics.CheckSphere(feet, 0.25f, ground, platform::QueryTriggers::Ignore)) return true;
+  return physics.CheckSphere(feet, 1, platform::Layers::GetMask({"Ladder"}), platform::QueryTriggers::Ignore);
+}
+
+void PlayerController::ToggleFlashlight() {
+  if (!Flaslight) return;
+  const bool on = !Flaslight->ActiveSelf();
+  Flaslight->SetActive(on);
+  if (NetworkPlayer* avatar = GetLocalNetPlayer()) avatar->Flaslight_ServerRpc(on);
+}
+
+void PlayerController::EnterVehicle(Vehicle& vehicle) {
+  if (InVehicle) return;
+  vehicleIn = &vehicle;
+  InVehicle = true;
+  if (vehicle.Camera && Camera) {
+    vehicle.Camera->transform().SetPositionAndRotation(Camera->transform().Position(), Camera->transform().Rotation());
+  }
+  gameObject().SetActive(false);
+  if (vehicle.Camera) vehicle.Camera->gameObject().SetActive(true);
+  if (UiButtons* hud = UiButtons::instance.Get().Get()) hud->OnEnterVehicle(vehicle);
+}
+
+void PlayerController::OnExitVehicle() {
+  // The HUD's exit button may be pressed in the frame the vehicle is destroyed.
+  Vehicle* vehicle = vehicleIn.Get();
+  if (!vehicle) {
+    platform::Log::Warning("Leaving a vehicle while in none", gameObject().Name());
+    return;
+  }
+  InVehicle = false;
+  if (vehicle->Camera) vehicle->Camera->gameObject().SetActive(false);
+  PlayerInventory* inventory = PlayerInventory::instance.Get().Get();
+  if (WeaponController* weapons = WeaponController::instance.Get().Get()) {
+    weapons->UpdateViewmodel(inventory ? inventory->GetWeaponInHands() : "");
+  }
+  Vector3 exit = vehicle->ExitPos ? vehicle->ExitPos->Position() : vehicle->transform().Position();
+  exit.y = std::max(exit.y, kLowestExitHeight);
+  transform().SetPosition(exit);
+  gameObject().SetActive(true);
+  if (inventory) inventory->SelectWeapon(0, false);
+  vehicle->ExitVehicle_ServerRpc(vehicle->transform().Position(), vehicle->transform().Rotation());
+  vehicleIn = nullptr;
+}
+
+void PlayerController::AssignVars() {
+  rb = GetComponent<platform::Rigidbody>();
+  Camera = GetComponentInChildren<platform::Camera>(true);
+}
+
+// The health rules of the local player come with their own change.
+void PlayerController::Damage(DamageData) {}
+void PlayerController::Heal(float) {}
+void PlayerController::OnDeath(bool) {}
+void PlayerController::Respawn() {}
+
+void PlayerController::Awake() {
+  instance = this;
+  AssignVars();
+}
+
+void PlayerController::Start() {
+  if (WeaponController* weapons = GetComponent<WeaponController>()) flatAs = weapons->flatAudioSource;
+  platform::Log::Info("playerController start");
+  if (GamemodeManager* modes = GamemodeManager::instance.Get().Get()) modes->PlayerReady();
+  // A siege client is placed once the host's choice of crate reaches it.
+  if (GamemodeManager::CurrentGamemode.Get() == GamemodeManager::Gamemode::Siege && !Networking::isHost()) return;
+  platform::Log::Info("GettingSpawnPoint");
+  const Vector3 spawn = GamemodeManager::GetSpawnPoint();
+  if (spawn != Vector3(0)) transform().SetPosition(spawn);
+}
+
+void PlayerController::OnNetworkSpawn() {
+  platform::NetworkManager* manager = platform::NetworkManager::Singleton();
+  platform::NetworkObject* own = manager ? manager->LocalPlayerObject() : nullptr;
+  if (!own) return;
+  nply = own->GetComponent<NetworkPlayer>();
+  if (Damagable* damagable = own->GetComponent<Damagable>()) {
+    damageSource_ = damagable;
+    damageSubscription_ = damagable->onDamaged.Subscribe([this](DamageData data) { Damage(std::move(data)); });
+  }
+}
+
+void PlayerController::OnDestroy() {
+  if (Damagable* damagable = damageSource_.Get()) damagable->onDamaged.Unsubscribe(damageSubscription_);
+  if (instance.Get().Get() == this) instance = nullptr;
+}
+
+void PlayerController::FixedUpdate() {
+  const platform::Vector2 stick = StickInput();
+  const float deflection = glm::length(stick);
+  const float speed = deflection > 0.99f ? RunningSpeed : WalkingSpeed;
+  const Vector3 move(speed * stick.x, 0, speed * stick.y);
+  if (!Networking::RunningSingleplayer.Get()) {
+    if (NetworkPlayer* avatar = GetLocalNetPlayer()) {
+      avatar->WriteVelocity_ServerRpc(move);
+      avatar->WriteSpineRotation_ServerRpc(CameraPitch());
+    }
+  }
+  if (HandParent) HandParent->SetFloat("WalkSpeed", deflection);
+  Vector3 world(0);
+  if (UiButtons::instance.Get() && UiButtons::CanWalk()) {
+    if (HandParent) HandParent->SetBool("Walking", move.x != 0 || move.z != 0);
+    world = move.x * transform().Right() + move.z * transform().Forward();
+    world.y = 0;
+  }
+  const float step = platform::Time::DeltaTime();
+  if (Alive) {
+    if (rb) rb->SetVelocity({world.x, rb->Velocity().y, world.z});
+    Footsteps();
+  } else if (DeathCam) {
+    DeathCam->transform().Translate(move * step, platform::Space::Self);
+  }
+}
+
+void PlayerController::Footsteps() {
+  if (!rb) return;
+  // The full speed, falling included; in the air the count stays spent, so the step sounds on landing.
+  FootStepDelay -= glm::length(rb->Velocity()) * platform::Time::DeltaTime();
+  if (FootStepDelay > 0 || !isGrounded()) return;
+  if (NetworkPlayer* avatar = GetLocalNetPlayer()) avatar->PlayFootStep_ServerRpc();
+  FootStepDelay = FootstepInterval;
+}
+
+void PlayerController::Update() {
+  // The health rules (fall death, regeneration, automatic respawn) run here first.
+  if (platform::Input::GetKeyDown(platform::KeyCode::Space) && UiButtons::CanShootAndLook()) Jump();
+}
+
+float PlayerController::CameraPitch() const { return Camera ? Camera->transform().LocalEulerAngles().x : 0.0f; }

@@ -1,0 +1,247 @@
+// What the local player reports to the host: a host and a client stepped side by side over the
+// loopback transport and over ENet on 127.0.0.1, each with its own rig; and a host alone, in
+// single-player or not, and in a vehicle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "core/network_player.h"
+#include "core/player_test_world.h"
+#include "platform/net/loopback_transport.h"
+#include "platform/net/net_message.h"
+#include "platform/net/network_manager.h"
+#include "platform/net/peer_test_harness.h"
+
+namespace {
+
+using platform::Vector3;
+using platform::World;
+
+// Counts the remote calls a peer sends, by message id, on their way to the wire.
+class CallCountingTransport : public platform::Transport {
+ public:
+  explicit CallCountingTransport(std::unique_ptr<platform::Transport> inner) : inner_(std::move(inner)) {}
+
+  int Calls(std::uint32_t messageId) const {
+    auto it = calls_.find(messageId);
+    return it == calls_.end() ? 0 : it->second;
+  }
+
+  bool StartServer() override { return inner_->StartServer(); }
+  bool StartClient() override { return inner_->StartClient(); }
+  void Send(platform::ConnectionId connection, platform::NetChannel channel,
+            std::vector<std::uint8_t>&& packet) override {
+    Count(packet);
+    inner_->Send(connection, channel, std::move(packet));
+  }
+  void Disconnect(platform::ConnectionId connection) override { inner_->Disconnect(connection); }
+  bool Poll(platform::TransportEvent& event) override { return inner_->Poll(event); }
+  void Flush() override { inner_->Flush(); }
+  void Close() override { inner_->Close(); }
+  bool Idle() const override { return inner_->Idle(); }
+
+ private:
+  // A call's body starts with the object's 64-bit id and the behaviour's 16-bit index.
+  static constexpr std::size_t kMessageIdAt = 10;
+
+  void Count(const std::vector<std::uint8_t>& packet) {
+    std::size_t at = 0;
+    while (at + platform::kMessageHeaderBytes <= packet.size()) {
+      const auto kind = static_cast<platform::MessageKind>(packet[at]);
+      const std::size_t length = packet[at + 1] | (packet[at + 2] << 8);
+      const std::size_t body = at + platform::kMessageHeaderBytes;
+      if (kind == platform::MessageKind::Call && body + kMessageIdAt + 4 <= packet.size()) {
+        std::uint32_t id = 0;
+        for (int i = 3; i >= 0; --i) id = (id << 8) | packet[body + kMessageIdAt + static_cast<std::size_t>(i)];
+        ++calls_[id];
+      }
+      at = body + length;
+    }
+  }
+
+  std::unique_ptr<platform::Transport> inner_;
+  std::map<std::uint32_t, int> calls_;
+};
+
+// One peer: the rig on a floor, the stick, the HUD stub and a network manager with the avatar template.
+struct Peer {
+  Peer(const std::string& name, std::unique_ptr<platform::Transport> transport) {
+    World::Scope scope(scene.World());
+    Networking::RunningSingleplayer = false;
+    player = &scene.AddPlayer();
+    platform::GameObject& net = scene.World().CreateGameObject("NetworkManager");
+    manager = &net.AddComponent<platform::NetworkManager>();
+    manager->PlayerTemplate = "Network/Player";
+    manager->ConnectionData = {static_cast<std::uint8_t>(name[0]), 0};
+    if (transport) manager->SetTransport(std::move(transport));
+  }
+  template <class F>
+  auto In(F&& f) {
+    World::Scope scope(scene.World());
+    return f();
+  }
+
+  PlayerTestWorld scene;
+  PlayerController* player = nullptr;
+  platform::NetworkManager* manager = nullptr;
+};
+
+class PlayerReportTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    host_ = std::make_unique<Peer>("h", peers_.HostTransport());
+    peers_.Add(host_->scene.World());
+    ASSERT_TRUE(host_->In([&] { return host_->manager->StartHost(); }));
+    auto counting = std::make_unique<CallCountingTransport>(peers_.ClientTransport(host_->manager->GetTransport()));
+    sent_ = counting.get();
+    client_ = std::make_unique<Peer>("c", std::move(counting));
+    peers_.Add(client_->scene.World());
+    ASSERT_TRUE(client_->In([&] { return client_->manager->StartClient(); }));
+    ASSERT_TRUE(peers_.PumpUntil([&] { return ClientAvatarOnHost() && client_->player->IsSpawned(); }));
+    peers_.Settle();
+  }
+
+  // The host's copy of the client's avatar.
+  NetworkPlayer* ClientAvatarOnHost() {
+    const platform::ClientId client = client_->manager->LocalClientId();
+    return host_->In([&]() -> NetworkPlayer* {
+      for (const auto& avatar : NetworkPlayer::players.Get()) {
+        if (avatar && avatar->IsSpawned() && avatar->OwnerClientId() == client && client != 0) return avatar.Get();
+      }
+      return nullptr;
+    });
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) peers_.StepAll();
+  }
+  int Footsteps() const { return sent_->Calls(NetworkPlayer::kPlayFootStepCall); }
+
+  platform::PeerTestHarness peers_{GetParam(), PlayerTestWorld::kFrame};
+  std::unique_ptr<Peer> host_;
+  std::unique_ptr<Peer> client_;
+  CallCountingTransport* sent_ = nullptr;
+};
+
+TEST_P(PlayerReportTest, TheHostHoldsTheClientsMoveAndPitchEveryStep) {
+  const int before = sent_->Calls(NetworkPlayer::kWriteVelocityCall);
+  const int pitchesBefore = sent_->Calls(NetworkPlayer::kWriteSpineRotationCall);
+  Frames(10);  // one physics step a frame
+  EXPECT_EQ(sent_->Calls(NetworkPlayer::kWriteVelocityCall) - before, 10);
+  EXPECT_EQ(sent_->Calls(NetworkPlayer::kWriteSpineRotationCall) - pitchesBefore, 10);
+
+  struct Report {
+    platform::Vector2 stick;
+    float pitch;
+    Vector3 move;
+    float spine;
+  };
+  for (const Report& r : {Report{{0, 0.5f}, -10, {0, 0, 1.5f}, 350}, Report{{1, 0}, 20, {8, 0, 0}, 20},
+                          Report{{0, 0}, 0, {0, 0, 0}, 0}}) {
+    client_->In([&] {
+      client_->scene.stick->input = r.stick;
+      client_->scene.Look().rot.x = r.pitch;
+      return 0;
+    });
+    const NetworkPlayer& avatar = *ClientAvatarOnHost();
+    EXPECT_TRUE(peers_.PumpUntil([&] {
+      return glm::length(avatar.Velocity.Value() - r.move) < 1e-4f &&
+             std::abs(avatar.SpineRotation.Value() - r.spine) < 1e-3f;
+    })) << "move " << r.move.x << " " << r.move.z << ", pitch " << r.pitch;
+  }
+}
+
+TEST_P(PlayerReportTest, OneFootstepEveryThreeMetresWalked) {
+  const int before = Footsteps();
+  client_->In([&] { return client_->scene.stick->input = {0, 0.99f}; });  // 2.97 m/s
+  Frames(200);                                                             // 11.9 m
+  EXPECT_EQ(Footsteps() - before, 3);
+}
+
+TEST_P(PlayerReportTest, ALongJumpStepsOnceOnLanding) {
+  PlayerController& player = *client_->player;
+  const int before = Footsteps();
+  client_->In([&] {
+    client_->scene.stick->input = {0, 1};
+    player.Jump();
+    return 0;
+  });
+  Frames(10);
+  ASSERT_FALSE(client_->In([&] { return player.isGrounded(); }));
+  int frames = 0;
+  while (!client_->In([&] { return player.isGrounded(); }) && frames++ < 200) Frames(1);
+  Frames(1);
+  client_->In([&] { return client_->scene.stick->input = {0, 0}; });
+  EXPECT_GT(player.transform().Position().z, 3.5f);
+  EXPECT_EQ(Footsteps() - before, 1);
+}
+
+TEST_P(PlayerReportTest, TheFlashlightSwitchesLocallyAndIsReported) {
+  PlayerController& player = *client_->player;
+  client_->In([&] {
+    player.ToggleFlashlight();
+    return 0;
+  });
+  EXPECT_TRUE(player.Flaslight->ActiveSelf());
+  client_->In([&] {
+    player.ToggleFlashlight();
+    return 0;
+  });
+  EXPECT_FALSE(player.Flaslight->ActiveSelf());
+  Frames(1);  // calls go out at the end of a frame
+  EXPECT_EQ(sent_->Calls(NetworkPlayer::kFlaslightCall), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PlayerReportTest, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "Enet" : "Loopback"; });
+
+// A host on its own, with its avatar, single-player or not.
+struct HostAlone {
+  explicit HostAlone(bool singleplayer) : peer("h", nullptr) {
+    peer.In([&] {
+      Networking::RunningSingleplayer = singleplayer;
+      EXPECT_TRUE(peer.manager->StartHost());
+      return 0;
+    });
+    peer.scene.Frames(2);
+    avatar = peer.In([] { return PlayerController::GetLocalNetPlayer(); });
+  }
+  // Marks the avatar's reported movement, so that a report shows.
+  void Mark() {
+    peer.In([&] {
+      avatar->Velocity.SetValue({9, 9, 9});
+      return 0;
+    });
+  }
+  bool Reported() const { return avatar->Velocity.Value() != Vector3(9, 9, 9); }
+
+  Peer peer;
+  NetworkPlayer* avatar = nullptr;
+};
+
+TEST(PlayerReportAloneTest, SinglePlayerSendsNoMovement) {
+  for (bool singleplayer : {true, false}) {
+    HostAlone host(singleplayer);
+    ASSERT_NE(host.avatar, nullptr);
+    host.Mark();
+    host.peer.scene.stick->input = {0, 1};
+    host.peer.scene.Frames(3);
+    EXPECT_EQ(host.Reported(), !singleplayer) << "single-player " << singleplayer;
+  }
+}
+
+TEST(PlayerReportAloneTest, NothingIsSentWhileInAVehicle) {
+  HostAlone host(false);
+  ASSERT_NE(host.avatar, nullptr);
+  platform::World& world = host.peer.scene.World();
+  World::Scope scope(world);
+  Vehicle& car = world.CreateGameObject("Car").AddComponent<Vehicle>();
+  host.peer.player->EnterVehicle(car);
+  host.Mark();
+  host.peer.scene.stick->input = {0, 1};
+  host.peer.scene.Frames(5);
+  EXPECT_FALSE(host.Reported());
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "core/settings_manager.h"
+
+void SettingsManager::Awake() { instance = this; }
