@@ -159,6 +159,10 @@ void Networking::KickPlayer(std::uint64_t id) {
   Chat::SendServerChatMessage(session->GetPlayer(id).GetName() + " was kicked");
   session->RemovePlayer(id);
   CheckSiegeSurvivors();
+  // The disconnect handlers never hear of a kick, so the ready gate is checked here.
+  if (GamemodeManager::CurrentGamemode.Get() != GamemodeManager::Gamemode::Demolition) {
+    if (GamemodeManager* modes = GamemodeManager::instance.Get().Get()) modes->CheckForGameReady();
+  }
 }
 
 void Networking::StopNet() {

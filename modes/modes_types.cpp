@@ -7,6 +7,9 @@
 #include "modes/lobby_settings.h"
 #include "modes/siege_manager.h"
 #include "modes/siege_shop.h"
+#include "modes/siege_supply.h"
+#include "modes/gamemode_object.h"
+#include "modes/null_ply.h"
 #include "modes/spawn_menu.h"
 #include "platform/object/type_registry.h"
 
@@ -15,9 +18,18 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_RECORD(registry, SpawnMenuItem, Name, Image, Prefab, ItemType);
   RUBBLE_RECORD(registry, SpawnMenuItemsData, Items);
   RUBBLE_COMPONENT(registry, SpawnMenu, itemsData, backGround);
-  registry.Component<LobbySettings>("LobbySettings");
+  registry.Enum<GamemodeManager::Gamemode>(
+      std::vector<std::string>(GamemodeManager::kGamemodeNames.begin(), GamemodeManager::kGamemodeNames.end()));
+  registry.Enum<LobbySetting::LobbySettingCustomMapBehaviour>({"none", "onlyOnCustomMap"});
+  RUBBLE_RECORD(registry, LobbySetting, SettingName, Choice, PcChoiceOverride, Gamemodes, Choices, Description,
+                CustomMapBehaviour);
+  RUBBLE_COMPONENT(registry, LobbySettings, Settings);
   registry.Component<SiegeManager>("SiegeManager");
-  RUBBLE_COMPONENT(registry, GamemodeManager, PvpEnabled);
+  RUBBLE_COMPONENT(registry, GamemodeManager, allowVehicleSpawn, PvpEnabled, AllowNpcSpawn, ForceAiEnabled, FireEnabled,
+                   AiCanShoot);
+  RUBBLE_COMPONENT(registry, GamemodeObject, gamemode);
+  RUBBLE_COMPONENT(registry, nullPly, h, s);
+  registry.Component<SiegeSupply>("SiegeSupply");
   registry.Component<AiBase>("AiBase");
   RUBBLE_COMPONENT(registry, BoneData, Bones);
   registry.Component<SiegeShop>("SiegeShop");

@@ -3,6 +3,7 @@
 #include "core/network_player.h"
 #include "core/player_controller.h"
 #include "core/ui_buttons.h"
+#include "modes/gamemode_manager.h"
 #include "platform/base/log.h"
 
 void SiegeManager::CheckAlivePlayers() {
@@ -12,7 +13,13 @@ void SiegeManager::CheckAlivePlayers() {
       return;
     }
   }
-  // Losing the siege comes with the mode controller.
+  GamemodeManager::SiegeLost("All players died!");
+}
+
+// The waves come with their own change.
+void SiegeManager::Begin() {
+  if (GameStarted) return;
+  GameStarted = true;
 }
 
 void SiegeManager::OnHeal() {

@@ -8,7 +8,9 @@
 #include "world/destruction_manager.h"
 #include "world/dynamic_structure.h"
 #include "world/effect_pool.h"
+#include "world/level_settings.h"
 #include "world/lod_region.h"
+#include "world/map_creator.h"
 #include "world/structure_material.h"
 
 void RegisterWorldTypes(platform::TypeRegistry& registry) {
@@ -21,4 +23,6 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
   registry.Component<DebrisLifetime>("DebrisLifetime");
   registry.Component<BuildMenu>("BuildMenu");
   registry.Component<Building>("Building");
+  RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled);
+  registry.Component<MapCreator>("MapCreator");
 }

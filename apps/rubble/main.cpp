@@ -10,10 +10,13 @@
 
 #include "apps/rubble/game_types.h"
 #include "apps/rubble/single_player_start.h"
+#include "frontend/map_selection_screen.h"
+#include "modes/gamemode_manager.h"
 #include "platform/app/application.h"
 #include "platform/base/log.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
+#include "platform/object/world.h"
 
 namespace {
 
@@ -23,10 +26,11 @@ constexpr long kMostFrames = 100000000;
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
-      "usage: rubble [--headless] [--frames N] [--scene NAME] [--screenshot FILE]\n"
+      "usage: rubble [--headless] [--frames N] [--scene NAME] [--mode NAME] [--screenshot FILE]\n"
       "  --headless         run without a window, until interrupted unless --frames is given\n"
       "  --frames N         stop after N frames\n"
       "  --scene NAME       open the scene NAME instead of the main menu\n"
+      "  --mode NAME        play in the mode NAME: Demolition, Siege, Building or Deathmatch\n"
       "  --screenshot FILE  write the last frame drawn to FILE as a PNG and stop (after 30 frames\n"
       "                     unless --frames is given)\n",
       to);
@@ -64,10 +68,11 @@ bool SceneExists(const std::string& scene) {
 }
 
 // Fills `options` from the arguments; the exit status when the program should stop at once.
-std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& options) {
+std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& options,
+                                  GamemodeManager::Gamemode& mode) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool takesValue = arg == "--frames" || arg == "--scene" || arg == "--screenshot";
+    const bool takesValue = arg == "--frames" || arg == "--scene" || arg == "--mode" || arg == "--screenshot";
     if (takesValue && i + 1 >= argc) {
       std::fprintf(stderr, "rubble: %s needs a value\n", argv[i]);
       PrintUsage(stderr);
@@ -83,6 +88,14 @@ std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& o
       }
     } else if (arg == "--scene") {
       options.scene = argv[++i];
+    } else if (arg == "--mode") {
+      const std::optional<GamemodeManager::Gamemode> named = GamemodeManager::ParseGamemode(argv[++i]);
+      if (!named) {
+        std::fprintf(stderr, "rubble: no mode is named \"%s\"\n", argv[i]);
+        PrintUsage(stderr);
+        return 2;
+      }
+      mode = *named;
     } else if (arg == "--screenshot") {
       options.screenshot = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
@@ -100,8 +113,13 @@ std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& o
 }
 
 // A scene named on the command line is played as a single-player match; the menu starts none.
-void SetUpGame(platform::World& world, const platform::AppOptions& options) {
+void SetUpGame(platform::World& world, const platform::AppOptions& options, GamemodeManager::Gamemode mode) {
   RegisterGameTypes(platform::TypeRegistry::Instance());
+  {
+    platform::World::Scope scope(world);
+    GamemodeManager::CurrentGamemode = mode;
+    MapSelectionScreen::selectedMap.Get().MapName = options.scene;
+  }
   if (!options.scene.empty() && platform::Content::BuildIndexOf(options.scene) != 0) StartSinglePlayerSession(world);
 }
 
@@ -109,7 +127,8 @@ void SetUpGame(platform::World& world, const platform::AppOptions& options) {
 
 int main(int argc, char** argv) {
   platform::AppOptions options;
-  if (const std::optional<int> status = ParseArguments(argc, argv, options)) return *status;
+  GamemodeManager::Gamemode mode = GamemodeManager::Gamemode::Demolition;
+  if (const std::optional<int> status = ParseArguments(argc, argv, options, mode)) return *status;
   platform::Log::Info("Rubble starting");
-  return platform::Application::Run(options, [&options](platform::World& world) { SetUpGame(world, options); });
+  return platform::Application::Run(options, [&options, mode](platform::World& world) { SetUpGame(world, options, mode); });
 }

@@ -166,6 +166,25 @@ std::string ToLower(std::string_view utf8) {
   return out;
 }
 
+namespace {
+
+char32_t ToUpper(char32_t c) {
+  if (c < 0x80) return (c >= U'a' && c <= U'z') ? c - 0x20 : c;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // à..þ except ÷
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;              // а..я
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;              // ѐ..џ, with ё, є, і, ї, ў
+  return c;
+}
+
+}  // namespace
+
+std::string ToUpper(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) AppendUtf8(out, ToUpper(DecodeNext(utf8, pos)));
+  return out;
+}
+
 std::string_view Trim(std::string_view utf8) {
   std::size_t begin = 0;
   std::size_t end = 0;

@@ -40,6 +40,8 @@ std::string_view CutUtf8(std::string_view utf8, std::size_t maxBytes);
 // character is kept. Ill-formed sequences become U+FFFD.
 std::string ToLower(std::string_view utf8);
 char32_t ToLower(char32_t codePoint);
+// Upper-cases ASCII, Latin-1 and the basic Cyrillic letters; any other character is kept.
+std::string ToUpper(std::string_view utf8);
 
 // Removes leading and trailing white space: ASCII white space and the Unicode space characters.
 std::string_view Trim(std::string_view utf8);

@@ -105,6 +105,18 @@ TEST(Text, ToLowerCoversLatinAndCyrillic) {
   for (const Case& c : cases) EXPECT_EQ(ToLower(Exact(c.in)), c.out) << c.in;
 }
 
+TEST(Text, ToUpperCoversLatinOneAndCyrillic) {
+  struct Case { std::string_view in, out; };
+  const Case cases[] = {
+      {"wave: 3 ok!", "WAVE: 3 OK!"},
+      {"ожидание игроков", "ОЖИДАНИЕ ИГРОКОВ"},
+      {"ёлка, їжак, ўсё", "ЁЛКА, ЇЖАК, ЎСЁ"},
+      {"àéîõü þø ÷ ß", "ÀÉÎÕÜ ÞØ ÷ ß"},
+      {"日本 😀", "日本 😀"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToUpper(c.in), c.out) << c.in;
+}
+
 TEST(Text, TrimRemovesAsciiAndUnicodeSpace) {
   struct Case { std::string_view in, out; };
   const Case cases[] = {

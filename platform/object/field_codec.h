@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -238,6 +239,24 @@ struct FieldCodec<std::optional<T>> {
     out.reset();
     if (!in) return;
     out.emplace();
+    FieldCodec<T>::Copy(*out, *in, map);
+  }
+};
+
+// A value held by a shared pointer, so that readers elsewhere may keep it alive: written as the value
+// itself; a copied object gets a copy of its own.
+template <class T>
+struct FieldCodec<std::shared_ptr<T>> {
+  static bool Read(std::shared_ptr<T>& out, const nlohmann::json& value, LoadContext& context) {
+    auto read = std::make_shared<T>();
+    if (!FieldCodec<T>::Read(*read, value, context)) return false;
+    out = std::move(read);
+    return true;
+  }
+  static void Copy(std::shared_ptr<T>& out, const std::shared_ptr<T>& in, CloneMap& map) {
+    out = nullptr;
+    if (!in) return;
+    out = std::make_shared<T>();
     FieldCodec<T>::Copy(*out, *in, map);
   }
 };
