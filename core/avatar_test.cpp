@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "combat/destroy_timer.h"
 #include "core/network_player.h"
+#include "modes/bone_data.h"
 #include "core/player_test_world.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/null_audio_backend.h"
@@ -110,6 +112,32 @@ TEST_F(AvatarTest, GrassIsATaggedGroundOrAStructureOfAGrassMaterial) {
   avatar->transform().SetPosition({30, 12, 30});  // nothing within 10 m below
   scene.Frames(1);
   EXPECT_FALSE(avatar->StandingOnGrass());
+}
+
+TEST_F(AvatarTest, TheBodySettingDecidesTheBodyAndHowLongTheDroppedWeaponStays) {
+  avatar->WeaponChanged(NetworkString(), NetworkString("M1911"));
+  struct Case {
+    float setting;
+    std::size_t bodies;
+    std::size_t weapons;
+    bool timed;
+  };
+  std::size_t bodies = 0;
+  for (const Case& c : {Case{-1, 0, 0, false}, Case{0, 1, 1, false}, Case{15, 1, 1, true}}) {
+    SettingsManager::BodyDespawnTime = c.setting;
+    const std::size_t timersBefore = scene.World().FindObjectsOfType<DestroyTimer>().size();
+    const std::size_t rigidBefore = scene.World().FindObjectsOfType<platform::Rigidbody>().size();
+    avatar->CreateRagdoll();
+    scene.Frames(1);
+    const std::size_t now = scene.World().FindObjectsOfType<BoneData>().size() - 1;  // the avatar's own
+    EXPECT_EQ(now - bodies, c.bodies) << c.setting;
+    bodies = now;
+    const std::size_t timers = scene.World().FindObjectsOfType<DestroyTimer>().size() - timersBefore;
+    EXPECT_EQ(timers, c.timed ? 1u : 0u) << c.setting;
+    const std::size_t rigid = scene.World().FindObjectsOfType<platform::Rigidbody>().size() - rigidBefore;
+    EXPECT_EQ(rigid > 0, c.weapons > 0) << c.setting;
+  }
+  SettingsManager::BodyDespawnTime = 0;
 }
 
 // The host alone, whose own avatar relays its footsteps back to itself.
