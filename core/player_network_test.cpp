@@ -363,6 +363,33 @@ TEST_P(AvatarRoadTest, ARemoteFlashlightShowsItsModelWithoutLightAndAVehicleHide
   EXPECT_TRUE(BodyShown(remote));
 }
 
+TEST_P(AvatarRoadTest, ALateJoinerSeesTheHeldWeaponAtOnce) {
+  client_->In([&] {
+    OwnAvatarOnClient()->SetHoldingWeapon_ServerRpc("Shotgun");
+    return 0;
+  });
+  peers_.Settle();
+  auto late = std::make_unique<Peer>("l", peers_.ClientTransport(host_->manager->GetTransport()), Vector3(8, 0, 0));
+  peers_.Add(late->scene.World());
+  ASSERT_TRUE(late->In([&] { return late->manager->StartClient(); }));
+  const platform::ClientId first = client_->manager->LocalClientId();
+  NetworkPlayer* seen = nullptr;
+  ASSERT_TRUE(peers_.PumpUntil([&] {
+    seen = late->In([&]() -> NetworkPlayer* {
+      for (const auto& avatar : NetworkPlayer::players.Get()) {
+        if (avatar && avatar->IsSpawned() && avatar->OwnerClientId() == first) return avatar.Get();
+      }
+      return nullptr;
+    });
+    return seen != nullptr;
+  }));
+  ASSERT_NE(seen->SelectedWeapon(), nullptr);
+  EXPECT_EQ(seen->SelectedWeapon()->WeaponName, "Shotgun");
+  EXPECT_TRUE(seen->SelectedWeapon()->WeaponInHands->ActiveSelf());
+  EXPECT_EQ(seen->Anim->GetInteger("HoldingType"), 3);
+  peers_.Remove(late->scene.World());
+}
+
 TEST_P(AvatarRoadTest, AnOrderToDieWhileDeadDoesNothing) {
   int deaths = 0;
   client_->In([&] { return PlayerController::onPlayerDied->Subscribe([&] { ++deaths; }); });
