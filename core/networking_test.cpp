@@ -150,6 +150,25 @@ NetworkPlayer* AvatarOf(World& world, std::uint64_t id) {
   return nullptr;
 }
 
+TEST_P(NetworkingTest, ALateJoinerSeesTheNamesTwoSecondsAfterTheAvatarsAppear) {
+  Peer& alice = Join(u"Alice", "alice");
+  ASSERT_TRUE(PumpUntil([&] { return AvatarOf(*alice.world, 0) && AvatarOf(*host_->world, 1); }));
+  Settle();
+  Peer& late = Join(u"Bob", "bob");
+  NetworkPlayer* seenAlice = nullptr;
+  NetworkPlayer* seenHost = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    seenAlice = AvatarOf(*late.world, 1);
+    seenHost = AvatarOf(*late.world, 0);
+    return seenAlice && seenHost;
+  }));
+  for (int i = 0; i < 100; ++i) peers_.StepAll();
+  EXPECT_EQ(seenAlice->nickText->text, "");
+  for (int i = 0; i < 30; ++i) peers_.StepAll();
+  EXPECT_EQ(seenAlice->nickText->text, "Alice");
+  EXPECT_EQ(seenHost->nickText->text, "Host");
+}
+
 TEST_P(NetworkingTest, ADeathIsAnnouncedAndCountedOnTheHostAndASilentOneIsNot) {
   Peer& alice = Join(u"Alice", "alice");
   Peer& bob = Join(u"Bob", "bob");

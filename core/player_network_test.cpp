@@ -390,6 +390,48 @@ TEST_P(AvatarRoadTest, ALateJoinerSeesTheHeldWeaponAtOnce) {
   peers_.Remove(late->scene.World());
 }
 
+// Each peer carries a pistol; the reserve of the weapon in hands, on that peer.
+int ReserveWithPistol(Peer& peer) {
+  return peer.In([] {
+    PlayerInventory& inventory = *PlayerInventory::instance.Get();
+    if (!inventory.HasItem("M1911")) inventory.GiveItem("M1911");
+    for (std::size_t i = 0; i < inventory.items.size(); ++i) {
+      if (inventory.items[i]->WeaponData->name == "M1911") inventory.selctedWeaponid = static_cast<std::int32_t>(i);
+    }
+    return inventory.items[static_cast<std::size_t>(inventory.selctedWeaponid)]->ReserveAmmo;
+  });
+}
+
+void PlayOn(Peer& peer, GamemodeManager::Gamemode mode) {
+  peer.In([&] { return GamemodeManager::CurrentGamemode = mode, 0; });
+}
+
+TEST_P(AvatarRoadTest, InDeathmatchOnlyTheKillersDeviceGetsTheKillReward) {
+  for (Peer* peer : {host_.get(), client_.get()}) PlayOn(*peer, GamemodeManager::Gamemode::Deathmatch);
+  NetworkPlayer& clientAvatar = *ClientAvatarOnHost();
+  NetworkPlayer* hostAvatar = host_->In([&] { return PlayerController::GetLocalNetPlayer(); });
+  const int pistolMax = client_->In([] { return WeaponController::instance.Get()->GetWeaponData("M1911")->MaxAmmo; });
+  ASSERT_GT(pistolMax, 0);
+  // The host kills the client, then the client kills the host.
+  struct Kill {
+    NetworkPlayer* victim;
+    NetworkPlayer* killer;
+    int hostGain, clientGain;
+  };
+  for (const Kill& c : {Kill{&clientAvatar, hostAvatar, pistolMax, 0}, Kill{hostAvatar, &clientAvatar, 0, pistolMax}}) {
+    const int hostBefore = ReserveWithPistol(*host_), clientBefore = ReserveWithPistol(*client_);
+    HitOnHost(*c.victim, 150, "", c.killer);
+    EXPECT_EQ(ReserveWithPistol(*host_) - hostBefore, c.hostGain);
+    EXPECT_EQ(ReserveWithPistol(*client_) - clientBefore, c.clientGain);
+    Frames(110);
+  }
+  // Outside Deathmatch a kill gives nothing.
+  for (Peer* peer : {host_.get(), client_.get()}) PlayOn(*peer, GamemodeManager::Gamemode::Demolition);
+  const int hostBefore = ReserveWithPistol(*host_);
+  HitOnHost(clientAvatar, 150, "", hostAvatar);
+  EXPECT_EQ(ReserveWithPistol(*host_), hostBefore);
+}
+
 TEST_P(AvatarRoadTest, AnOrderToDieWhileDeadDoesNothing) {
   int deaths = 0;
   client_->In([&] { return PlayerController::onPlayerDied->Subscribe([&] { ++deaths; }); });
