@@ -426,7 +426,8 @@ void NetworkPlayer::FaceCamera() {
   platform::Camera* camera = platform::Camera::Main();
   if (!camera || !NicknamePlate) return;
   const Vector3 eye = camera->transform().Position();
-  NicknamePlate->LookAt(eye);
+  // A world-space canvas is read from behind: its forward points away from the one reading it.
+  NicknamePlate->SetForward(NicknamePlate->Position() - eye);
   if (nickText) nickText->color = {1, 1, 1, 4 - glm::distance(eye, NicknamePlate->Position())};
 }
 
