@@ -6,9 +6,9 @@
 #include "platform/object/content.h"
 #include "platform/object/world.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/render/mesh_renderer.h"
 #include "world/build_menu.h"
 #include "world/destruction_manager.h"
+#include "world/paint_renderers.h"
 #include "world/structure_data.h"
 
 namespace {
@@ -57,10 +57,7 @@ void ShareNetworkObjects(platform::GameObject& block) {
 }  // namespace
 
 void BuildMenu::Paint(platform::GameObject& block, const BuildItem& mat) {
-  for (platform::MeshRenderer* renderer : block.GetComponentsInChildren<platform::MeshRenderer>(true)) {
-    const std::size_t slots = renderer->sharedMaterials.empty() ? 1 : renderer->sharedMaterials.size();
-    renderer->sharedMaterials.assign(slots, mat.material);
-  }
+  PaintRenderers(block, mat.material);
   ForEachInHierarchy(block, [&](platform::GameObject& object) {
     if (structureData* data = DestructionManager::FindStructure(object)) data->mat = mat.material;
   });

@@ -58,6 +58,17 @@ class BuildMenu : public platform::NetworkBehaviour {
   // Puts the paint on every renderer of the block and on the records of its structures.
   static void Paint(platform::GameObject& block, const BuildItem& mat);
 
+  // The destroy button: removes the block under the aim, and its record when it is a built block.
+  void DestroylookingAt();
+  // The undo button: removes this player's newest block still standing.
+  void Undo();
+  // The paint button: paints the built block under the aim with the selected paint, unless its row
+  // keeps its own look.
+  void PaintLookingAt();
+  // Paints a built block with the paint of row `mat` and records it; a row outside the catalogue is
+  // refused with an error line.
+  void PaintBlock(platform::GameObject& block, std::int32_t mat);
+
   // Reads both catalogues from their tables, unless already filled, and in Building mode fills the
   // menus and selects the first rows; in other modes the barricade ghost turns with the player.
   void Awake() override;

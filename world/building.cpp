@@ -18,6 +18,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/primitives.h"
 #include "world/build_menu.h"
+#include "world/paint_renderers.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ float RoundToGrid(float value) { return std::nearbyint(value * 10) / 10; }
 void Building::Awake() {
   if (!InBuildingMode()) {
     if (platform::GameObject* ghost = platform::Content::Instantiate("PlayerBuildGhost")) {
-      DrawAsGhost(*ghost, BuildAllow);
+      PaintRenderers(*ghost, BuildAllow);
       ghost->SetActive(false);
       BuildGhost = ghost;
     }
@@ -67,15 +68,8 @@ void Building::SetBuildGhost(const BuildItem* bi) {
   UpdateThickness();
 }
 
-void Building::DrawAsGhost(platform::GameObject& ghost, const platform::MaterialPtr& look) {
-  for (platform::MeshRenderer* renderer : ghost.GetComponentsInChildren<platform::MeshRenderer>(true)) {
-    const std::size_t slots = renderer->sharedMaterials.empty() ? 1 : renderer->sharedMaterials.size();
-    renderer->sharedMaterials.assign(slots, look);
-  }
-}
-
 void Building::StripGhost(platform::GameObject& ghost, const platform::MaterialPtr& look) {
-  DrawAsGhost(ghost, look);
+  PaintRenderers(ghost, look);
   for (platform::Collider* collider : ghost.GetComponentsInChildren<platform::Collider>(true)) {
     collider->SetEnabled(false);
   }
@@ -120,7 +114,7 @@ void Building::Update() {
   platform::Camera* camera = platform::Camera::Main();
   if (inventory->GetWeaponInHands() != "BuildingHammer" || !camera) {
     ghost->SetActive(false);
-    ShowContextButtons(false);
+    ToggleStructureContextButtons(false);
     canbuild = false;
     return;
   }
@@ -132,7 +126,7 @@ void Building::Update() {
   if (!hit) {
     ghost->SetActive(false);
     LookingAt = nullptr;
-    ShowContextButtons(false);
+    ToggleStructureContextButtons(false);
   } else {
     AimAt(*hit);
   }
@@ -144,7 +138,7 @@ void Building::AimAt(const platform::RaycastHit& hit) {
   platform::GameObject* root = hit.collider ? &hit.collider->transform().Root().gameObject() : nullptr;
   const bool structure = root && (root->CompareTag("QuadTreeParent") || root->CompareTag("Structure"));
   LookingAt = building && structure ? root : nullptr;
-  ShowContextButtons(LookingAt.Get() != nullptr);
+  ToggleStructureContextButtons(LookingAt.Get() != nullptr);
   const bool face = platform::Input::GetKey(platform::KeyCode::LeftControl);
   const bool point = !face && platform::Input::GetKey(platform::KeyCode::LeftShift);
   const bool snapped = building && LookingAt.Get() && (face || point) &&
@@ -183,7 +177,7 @@ void Building::PlaceAtHit(platform::Vector3 point) {
   ghost.SetLocalEulerAngles({own.x, yaw, own.z});
 }
 
-void Building::ShowContextButtons(bool state) {
+void Building::ToggleStructureContextButtons(bool state) {
   if (UiButtons* hud = UiButtons::instance.Get().Get()) {
     hud->ToggleDestroyButton(state);
     hud->TogglePaintButton(state);

@@ -39,6 +39,8 @@ class Building : public platform::NetworkBehaviour {
   // The build menu's thickness as the ghost's Y scale, unless the selected row keeps its own.
   void UpdateThickness();
   bool CanBuild() const { return canbuild; }
+  // Shows or hides the HUD's destroy and paint buttons.
+  void ToggleStructureContextButtons(bool state);
   // Of the direct children of `structure` with `tag`, the one nearest to `point` (the first of equals).
   static platform::Transform* GetClosestSnapPoint(const platform::GameObject* structure, platform::Vector3 point,
                                                   std::string_view tag);
@@ -65,11 +67,9 @@ class Building : public platform::NetworkBehaviour {
   void Update() override;
 
  private:
-  void ShowContextButtons(bool state);
   void AimAt(const platform::RaycastHit& hit);
   // Against the looked-at block's snap point nearest the hit; false when either side has none.
   bool Snap(const platform::RaycastHit& hit, std::string_view tag);
   void PlaceAtHit(platform::Vector3 point);
-  static void DrawAsGhost(platform::GameObject& ghost, const platform::MaterialPtr& look);
   static void StripGhost(platform::GameObject& ghost, const platform::MaterialPtr& look);
 };

@@ -118,3 +118,50 @@ TEST_F(BuildingAiWallTest, InSiegeAPlateBlockGetsItsAiWallBoxAtTheTopOfTheScene)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BuildingBuildTest, UndoRemovesTheNewestStandingBlockOnceAFrame) {
+  platform::GameObject& first = BuildRow(0, {1, 0.5f, 1});
+  BuildRow(0, {3, 0.5f, 1});
+  BuildRow(0, {5, 0.5f, 1});
+  menu->Undo();
+  menu->Undo();
+  scene.World().Step(1.0f / 60);
+  EXPECT_EQ(building->mapBlocks.size(), 2u) << "two presses in one frame remove one block";
+  menu->Undo();
+  scene.World().Step(1.0f / 60);
+  ASSERT_EQ(building->mapBlocks.size(), 1u);
+  EXPECT_EQ(building->mapBlocks[0].first.Get(), &first);
+}
+
+TEST_F(BuildingBuildTest, DestroyAndPaintActOnTheBlockUnderTheAimAndPaintSparesARowThatKeepsItsLook) {
+  platform::GameObject& block = BuildRow(0, {1, 0.5f, 1});
+  platform::GameObject& crate = BuildRow(4, {3, 0.4f, 1});
+  const platform::MaterialPtr crateLook = crate.GetComponent<platform::MeshRenderer>()->SharedMaterial();
+  menu->SelectMaterial(&menu->materials.Items[5]);
+  building->LookingAt = &block;
+  menu->PaintLookingAt();
+  EXPECT_EQ(block.GetComponent<platform::MeshRenderer>()->SharedMaterial(), menu->materials.Items[5].material);
+  EXPECT_EQ(building->RecordOf(&block)->materialId, 5);
+  building->LookingAt = &crate;
+  menu->PaintLookingAt();
+  EXPECT_EQ(crate.GetComponent<platform::MeshRenderer>()->SharedMaterial(), crateLook);
+
+  building->LookingAt = &block;
+  menu->DestroylookingAt();
+  scene.World().Step(1.0f / 60);
+  ASSERT_EQ(building->mapBlocks.size(), 1u);
+  EXPECT_EQ(building->mapBlocks[0].first.Get(), &crate);
+}
+
+TEST_F(BuildingBuildTest, APaintOutsideTheCatalogueIsRefused) {
+  platform::GameObject& block = BuildRow(0, {1, 0.5f, 1});
+  const platform::MaterialPtr before = block.GetComponent<platform::MeshRenderer>()->SharedMaterial();
+  platform::LogCapture log;
+  for (int bad : {-1, 6, 1 << 30}) menu->PaintBlock(block, bad);
+  EXPECT_EQ(block.GetComponent<platform::MeshRenderer>()->SharedMaterial(), before);
+  EXPECT_EQ(log.Count(platform::LogLevel::Error, "in the material catalogue"), 3);
+}
+
+}  // namespace
