@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "combat/damagable.h"
+#include "core/chat.h"
 #include "core/network_player.h"
 #include "modes/gamemode_manager.h"
 #include "platform/object/layers.h"
@@ -211,10 +212,10 @@ class AvatarRoadTest : public PlayerReportTest {
     return client_->In([&] { return PlayerController::GetLocalNetPlayer(); });
   }
   bool BodyShown(NetworkPlayer& avatar) { return avatar.transform().GetChild(0)->gameObject().ActiveSelf(); }
-  void HitOnHost(NetworkPlayer& avatar, float force, const char* tag = "") {
+  void HitOnHost(NetworkPlayer& avatar, float force, const char* tag = "", NetworkPlayer* attacker = nullptr) {
     host_->In([&] {
       avatar.GetComponent<Damagable>()->Damage(
-          DamageData({}, 0, force, nullptr, nullptr, std::string(tag), DamageData::DamageType::Default));
+          DamageData({}, 0, force, nullptr, attacker, std::string(tag), DamageData::DamageType::Default));
       return 0;
     });
     peers_.Settle();
@@ -246,6 +247,11 @@ TEST_P(AvatarRoadTest, TheHostsHitOnAClientGoesToThatClientAlone) {
   HitOnHost(*ClientAvatarOnHost(), 30, "Head");
   EXPECT_FLOAT_EQ(client_->player->Health, 40);
   EXPECT_FLOAT_EQ(host_->player->Health, 100);
+  // The host's own avatar, spawned after the host's rig, hurts the host's player.
+  NetworkPlayer* hostAvatar = host_->In([&] { return PlayerController::GetLocalNetPlayer(); });
+  HitOnHost(*hostAvatar, 30);
+  EXPECT_FLOAT_EQ(host_->player->Health, 70);
+  EXPECT_FLOAT_EQ(client_->player->Health, 40);
 }
 
 TEST_P(AvatarRoadTest, AClientsDeathHidesItsBodyElsewhereAndItsRespawnShowsIt) {
@@ -263,6 +269,39 @@ TEST_P(AvatarRoadTest, AClientsDeathHidesItsBodyElsewhereAndItsRespawnShowsIt) {
   EXPECT_TRUE(remote.Alive);
   EXPECT_TRUE(BodyShown(remote));
   EXPECT_GT(remote.WhenRespawned, 0);
+}
+
+TEST_P(AvatarRoadTest, TheHostWritesOneKillLinePerDeathAndAFallAfterRespawnCreditsNobody) {
+  host_->In([&] { return &host_->scene.World().CreateGameObject("Chat").AddComponent<Chat>(); });
+  NetworkPlayer& victim = *ClientAvatarOnHost();
+  NetworkPlayer* hostAvatar = host_->In([&] { return PlayerController::GetLocalNetPlayer(); });
+  struct Line {
+    NetworkPlayer* attacker;
+    const char* text;
+  };
+  for (const Line& c : {Line{hostAvatar, " killed "}, Line{&victim, " killed himself"}, Line{nullptr, " died"}}) {
+    platform::LogCapture log;
+    HitOnHost(victim, 150, "", c.attacker);
+    ASSERT_FALSE(client_->player->Alive);
+    EXPECT_EQ(log.Count(c.text), 1) << c.text;
+    Frames(110);
+    ASSERT_TRUE(client_->player->Alive);
+  }
+  // Hit by the host, back to life, then a fall: nobody is credited with it.
+  HitOnHost(victim, 30, "", hostAvatar);
+  client_->In([&] {
+    client_->player->OnDeath(false);
+    return 0;
+  });
+  Frames(110);
+  platform::LogCapture log;
+  client_->In([&] {
+    client_->player->OnDeath(false);
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_EQ(log.Count(" died"), 1);
+  EXPECT_EQ(log.Count(" killed"), 0);
 }
 
 TEST_P(AvatarRoadTest, AnOrderToDieWhileDeadDoesNothing) {
