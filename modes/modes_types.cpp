@@ -1,6 +1,7 @@
 #include "modes/modes_types.h"
 
 #include "modes/ai_base.h"
+#include "modes/ai_wall.h"
 #include "modes/bone_data.h"
 #include "modes/deathmatch_manager.h"
 #include "modes/gamemode_manager.h"
@@ -25,6 +26,7 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
                 CustomMapBehaviour);
   RUBBLE_COMPONENT(registry, LobbySettings, Settings);
   registry.Component<SiegeManager>("SiegeManager");
+  registry.Component<AiWall>("AiWall");
   RUBBLE_COMPONENT(registry, GamemodeManager, allowVehicleSpawn, PvpEnabled, AllowNpcSpawn, ForceAiEnabled, FireEnabled,
                    AiCanShoot);
   RUBBLE_COMPONENT(registry, GamemodeObject, gamemode);
