@@ -1,6 +1,7 @@
 #include "combat/combat_types.h"
 
 #include "combat/damagable.h"
+#include "combat/destroy_timer.h"
 #include "combat/helicopter.h"
 #include "combat/inventory_world_item.h"
 #include "combat/player_inventory.h"
@@ -13,6 +14,7 @@
 #include "platform/object/type_registry.h"
 
 void RegisterCombatTypes(platform::TypeRegistry& registry) {
+  RUBBLE_COMPONENT(registry, DestroyTimer, seconds);
   RUBBLE_COMPONENT(registry, Damagable, DamagedByFire, OnlyDirectDamage, IgnoreDestructionDamage, damageSound);
   RUBBLE_COMPONENT(registry, Vehicle, Camera, ExitPos, ResupplyButton, Crosshair, RotateButtons, ShootButton);
   RUBBLE_COMPONENT(registry, VehicleUi, ResupplyButton, Crosshair, RotateButtons, ShootButton, LeftShootButton);

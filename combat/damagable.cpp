@@ -43,7 +43,8 @@ void Damagable::PlayDamageSound_ClientRpc(std::int32_t v, platform::Vector3 pos)
 void Damagable::NetDamageReceived(float radius, float force, std::optional<std::string> colliderTag,
                                   std::int32_t dType, platform::ServerRpcParams params) {
   // Any client may ask (hits on AI, props and crates are legitimate), but not for more than a hit can do.
-  if (!std::isfinite(force) || force > kLargestHitDamage || !std::isfinite(radius)) {
+  // No source asks for a negative force, which would heal the target.
+  if (!std::isfinite(force) || force < 0 || force > kLargestHitDamage || !std::isfinite(radius)) {
     platform::Log::Limited(platform::LogLevel::Warning, "damage-refused",
                            "Refused a damage request from client " + std::to_string(params.SenderClientId) +
                                ": the force or radius is out of bounds");

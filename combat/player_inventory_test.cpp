@@ -256,6 +256,34 @@ TEST_F(InventoryTest, TheLookRayOffersTheButtonsOfWhatItSees) {
   EXPECT_FALSE(hud.ResupplyButton->ActiveSelf()) << "looking away hides it";
 }
 
+TEST_F(InventoryTest, EachModeStartsWithItsOwnWeapons) {
+  using Mode = GamemodeManager::Gamemode;
+  struct Case {
+    Mode mode;
+    std::vector<std::string> names;
+    int hammer;  // the building hammer's magazine as a share of the row's
+  };
+  WeaponData& hammerRow = *scene_.Rig().GetWeaponData("BuildingHammer");
+  const int magazine = hammerRow.MaxAmmo;
+  for (const Case& c : {Case{Mode::Siege, {"SledgeHammer", "BuildingHammer", "M1911"}, 1},
+                        Case{Mode::Building, {"BuildingHammer"}, 5},
+                        Case{Mode::Demolition,
+                             {"SledgeHammer", "BuildingHammer", "M1911", "Rifle", "Grenade", "C4", "Carbine", "SMG"},
+                             2}}) {
+    GamemodeManager::CurrentGamemode = c.mode;
+    std::vector<std::string> names;
+    int hammer = 0;
+    for (const auto& item : GamemodeManager::GetLoadout()) {
+      names.push_back(item->WeaponData->name);
+      if (item->WeaponData == &hammerRow) hammer = item->Ammo;
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(hammer, c.hammer * magazine);
+  }
+  EXPECT_EQ(hammerRow.MaxAmmo, 2 * magazine) << "Demolition doubles the row itself";
+  GamemodeManager::CurrentGamemode = Mode::Demolition;
+}
+
 TEST(InventoryRotate, TurnsTheListLeft) {
   EXPECT_EQ(PlayerInventory::Rotate(std::vector<int>{1, 2, 3, 4}, 1), (std::vector<int>{2, 3, 4, 1}));
   EXPECT_EQ(PlayerInventory::Rotate(std::vector<int>{1, 2, 3}, 0), (std::vector<int>{1, 2, 3}));

@@ -24,10 +24,12 @@ using platform::World;
 const Vector3 kSoundPoint{7, 7, 7};
 
 // One peer: the rig with its weapon table, a target box and a network manager with the avatar template.
+// Each peer's rig stands at its own place, so no other player's avatar is in its line of fire.
 struct Peer {
-  Peer(const std::string& name, std::unique_ptr<platform::Transport> transport) {
+  Peer(const std::string& name, std::unique_ptr<platform::Transport> transport, Vector3 place = {0, 0, 0}) {
     World::Scope scope(scene.World());
     Networking::RunningSingleplayer = false;
+    scene.player->transform().SetPosition(scene.player->transform().Position() + place);
     target = &scene.AddProbe(scene.View().Position() + Vector3(0, 0, 5.1f));
     scene.World().Find("Probe")->AddComponent<platform::NetworkObject>();
     platform::GameObject& net = scene.World().CreateGameObject("NetworkManager");
@@ -61,7 +63,7 @@ struct Peer {
 class WeaponNetTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<Peer>("h", peers_.HostTransport());
+    host_ = std::make_unique<Peer>("h", peers_.HostTransport(), Vector3(-8, 0, 0));
     peers_.Add(host_->scene.World());
     ASSERT_TRUE(host_->In([&] { return host_->manager->StartHost(); }));
     client_ = std::make_unique<Peer>("c", peers_.ClientTransport(host_->manager->GetTransport()));

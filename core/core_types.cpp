@@ -26,7 +26,9 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
   registry.Component<LanguageManager>("LanguageManager");
   RUBBLE_COMPONENT(registry, LocalizedText, DesktopText);
   registry.Component<Networking>("Networking");
-  registry.Component<NetworkPlayer>("NetworkPlayer");
+  RUBBLE_RECORD(registry, NetPlayerWeapon, WeaponName, WeaponInHands, HoldTypeAnimId, MuzzleFlash);
+  RUBBLE_COMPONENT(registry, NetworkPlayer, weapons, Anim, spine, RotationOffset, Flames, MuzzleFlash, Tracer, Blood,
+                   NicknamePlate, DamageSound, God, flashlight, localAnim, accelLerp, speedModifier);
   registry.Component<Chat>("Chat");
   registry.Component<NetworkTransformAddition>("NetworkTransformAddition");
   registry.Enum<AxisOptions>({"Both", "Horizontal", "Vertical"});

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "combat/combat_types.h"
 #include "core/chat.h"
 #include "core/core_types.h"
 #include "core/network_player.h"
@@ -16,6 +17,7 @@
 #include "modes/modes_types.h"
 #include "modes/spawn_menu.h"
 #include "platform/base/log.h"
+#include "platform/app/platform_types.h"
 #include "platform/input/scripted_input.h"
 #include "platform/net/peer_test_harness.h"
 #include "platform/net/net_components.h"
@@ -74,8 +76,9 @@ class NetworkingTest : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
     auto& registry = platform::TypeRegistry::Instance();
-    platform::RegisterNetComponents(registry);
+    platform::RegisterPlatformTypes(registry);
     RegisterCoreTypes(registry);
+    RegisterCombatTypes(registry);
     RegisterModesTypes(registry);
     RegisterFrontendTypes(registry);
     platform::Content::InstallSceneLoader();

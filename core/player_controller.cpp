@@ -5,9 +5,11 @@
 #include "combat/damagable.h"
 #include "combat/player_inventory.h"
 #include "combat/weapon_controller.h"
+#include "core/hand_sway.h"
 #include "core/joystick.h"
 #include "core/network_player.h"
 #include "core/networking.h"
+#include "core/object_grabbing.h"
 #include "core/ui_buttons.h"
 #include "modes/gamemode_manager.h"
 #include "platform/base/log.h"
@@ -25,6 +27,8 @@ namespace {
 
 // Exits below this height would leave the player inside the ground.
 constexpr float kLowestExitHeight = 1.6f;
+// A player who falls below this height dies.
+constexpr float kDeathHeight = -150.0f;
 
 platform::Vector2 StickInput() {
   Joystick* stick = Joystick::instance.Get().Get();
@@ -112,11 +116,94 @@ void PlayerController::AssignVars() {
   Camera = GetComponentInChildren<platform::Camera>(true);
 }
 
-// The health rules of the local player come with their own change.
-void PlayerController::Damage(DamageData) {}
-void PlayerController::Heal(float) {}
-void PlayerController::OnDeath(bool) {}
-void PlayerController::Respawn() {}
+void PlayerController::Damage(DamageData data) {
+  NetworkPlayer* avatar = GetLocalNetPlayer();
+  if ((avatar && avatar->God) || !Alive) return;
+  const bool head = data.ColliderTag.value_or("") == "Head";
+  Health -= head ? data.force * 2 : data.force;
+  LastDamageTime = static_cast<float>(platform::Time::GameTime());
+  if (head && flatAs) flatAs->PlayOneShot(HeadShotSound, 10);
+  if (Health < 0) {
+    Health = 0;
+    OnDeath(false);
+  } else if (Health > 100) {
+    Health = 100;
+  } else if (Health == 0) {
+    OnDeath(false);
+  }
+  ShowHealth();
+}
+
+void PlayerController::Heal(float hp) {
+  Health = std::clamp(Health + hp, 0.0f, 100.0f);
+  ShowHealth();
+}
+
+void PlayerController::ShowHealth() const {
+  if (UiButtons* hud = UiButtons::instance.Get().Get()) hud->UpdateHealth(Health / 100);
+}
+
+void PlayerController::OnDeath(bool silent) {
+  onPlayerDied->Invoke();
+  if (!Camera || !rb) AssignVars();
+  if (!DeathCam) {
+    if (platform::Transform* cam = transform().Find("DeathCam")) DeathCam = &cam->gameObject();
+  }
+  if (ObjectGrabbing* grabbing = GetComponentInChildren<ObjectGrabbing>(true)) grabbing->GrabbedObject = nullptr;
+  respawnTime = 2;
+  if (NetworkPlayer* avatar = GetLocalNetPlayer()) avatar->PlayerDied_ServerRpc(silent);
+  Alive = false;
+  // However he died, the dead show no health: the bar empties and the blood screen covers the view.
+  Health = 0;
+  ShowHealth();
+  if (rb) rb->isKinematic = true;
+  // The look control stays on, turning the death camera; only the view and the hands go.
+  if (Camera) {
+    Camera->SetEnabled(false);
+    if (DeathCam) {
+      DeathCam->transform().SetPositionAndRotation(Camera->transform().Position(), Camera->transform().Rotation());
+    }
+  }
+  if (HandSway* hands = HandSway::instance.Get().Get()) hands->gameObject().SetActive(false);
+  if (DeathCam) DeathCam->SetActive(true);
+  UiButtons* hud = UiButtons::instance.Get().Get();
+  if (hud && hud->PlayerInterface) hud->PlayerInterface->SetActive(false);
+  if (WeaponController* weapons = WeaponController::instance.Get().Get()) weapons->OnShootButtonUp();
+}
+
+void PlayerController::Respawn() {
+  Alive = true;
+  if (NetworkPlayer* avatar = GetLocalNetPlayer()) avatar->PlayerRespawned_ServerRpc();
+  if (rb) rb->isKinematic = false;
+  if (Camera) Camera->SetEnabled(true);
+  if (HandSway* hands = HandSway::instance.Get().Get()) hands->gameObject().SetActive(true);
+  if (PlayerInventory* inventory = PlayerInventory::instance.Get().Get()) {
+    if (!inventory->items.empty()) inventory->SelectWeapon(inventory->selctedWeaponid, false);
+  }
+  if (DeathCam) DeathCam->SetActive(false);
+  UiButtons* hud = UiButtons::instance.Get().Get();
+  if (hud && hud->PlayerInterface) hud->PlayerInterface->SetActive(true);
+  const Vector3 spawn = GamemodeManager::GetSpawnPoint();
+  transform().SetPosition(spawn);
+  if (rb) rb->SetVelocity(Vector3(0));
+  if (HandParent) HandParent->ResetTrigger("Shoot");
+  Health = 100;
+  ShowHealth();
+}
+
+void PlayerController::HealthRules() {
+  const float step = platform::Time::DeltaTime();
+  if (Alive && transform().Position().y < kDeathHeight) OnDeath(false);
+  if (Alive) {
+    const float sinceDamage = static_cast<float>(platform::Time::GameTime()) - LastDamageTime;
+    if (GamemodeManager::HealthRegenEnabled() && Health < 100 && sinceDamage > GamemodeManager::HealthRegenTime()) {
+      Heal(10 * step);
+    }
+  } else if (GamemodeManager::RespawnEnabled()) {
+    respawnTime -= step;
+    if (respawnTime <= 0) Respawn();
+  }
+}
 
 void PlayerController::Awake() {
   instance = this;
@@ -187,7 +274,7 @@ void PlayerController::Footsteps() {
 }
 
 void PlayerController::Update() {
-  // The health rules (fall death, regeneration, automatic respawn) run here first.
+  HealthRules();
   if (platform::Input::GetKeyDown(platform::KeyCode::Space) && UiButtons::CanShootAndLook()) Jump();
 }
 

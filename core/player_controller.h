@@ -1,6 +1,7 @@
 // The local first-person player of a game scene, one on every device: walking and running with the
 // stick, jumping, the ground test, footsteps, the movement and pitch reports to the host, vehicles,
-// the flashlight, and the static surface the rest of the game reaches the local player through.
+// the flashlight, health, death and respawn, and the static surface the rest of the game reaches the
+// local player through.
 #pragma once
 
 #include <string>
@@ -67,10 +68,12 @@ class PlayerController : public platform::NetworkBehaviour {
   void EnterVehicle(Vehicle& vehicle);
   void OnExitVehicle();
   void AssignVars();
-  // The health rules fill these in.
+  // One hit on the local player: a head hit counts twice, a negative force heals up to 100.
   void Damage(DamageData data);
   void Heal(float hp);
+  // Silent deaths count nothing and leave no body.
   void OnDeath(bool silent);
+  // Back at a spawn point of the mode with full health.
   void Respawn();
 
   void Awake() override;
@@ -82,6 +85,9 @@ class PlayerController : public platform::NetworkBehaviour {
 
  private:
   void Footsteps();
+  // The fall death, regeneration and the automatic respawn, every frame.
+  void HealthRules();
+  void ShowHealth() const;
   // The camera's local pitch as an engine Euler angle, 0..360 (10 degrees up reads 350).
   float CameraPitch() const;
 

@@ -92,8 +92,8 @@ TEST(PlayerMovementTest, TheDeadFlyTheDeathCameraAlongItsOwnAxes) {
   PlayerTestWorld scene;
   PlayerController& player = scene.AddPlayer();
   scene.Frames(2);
-  player.Alive = false;
-  player.DeathCam->SetActive(true);
+  player.OnDeath(false);
+  ASSERT_TRUE(player.DeathCam->ActiveSelf());
   scene.Look().rot = {0, 90, 0};
   scene.Frames(1);
   const Vector3 body = player.transform().Position();

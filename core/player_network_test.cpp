@@ -66,11 +66,12 @@ class CallCountingTransport : public platform::Transport {
 };
 
 // One peer: the rig on a floor, the stick, the HUD stub and a network manager with the avatar template.
+// Each peer's player stands at his own place, out of the others' avatars' way.
 struct Peer {
-  Peer(const std::string& name, std::unique_ptr<platform::Transport> transport) {
+  Peer(const std::string& name, std::unique_ptr<platform::Transport> transport, Vector3 feet = {0, 0, 0}) {
     World::Scope scope(scene.World());
     Networking::RunningSingleplayer = false;
-    player = &scene.AddPlayer();
+    player = &scene.AddPlayer(feet);
     platform::GameObject& net = scene.World().CreateGameObject("NetworkManager");
     manager = &net.AddComponent<platform::NetworkManager>();
     manager->PlayerTemplate = "Network/Player";
@@ -91,7 +92,7 @@ struct Peer {
 class PlayerReportTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    host_ = std::make_unique<Peer>("h", peers_.HostTransport());
+    host_ = std::make_unique<Peer>("h", peers_.HostTransport(), Vector3(-8, 0, 0));
     peers_.Add(host_->scene.World());
     ASSERT_TRUE(host_->In([&] { return host_->manager->StartHost(); }));
     auto counting = std::make_unique<CallCountingTransport>(peers_.ClientTransport(host_->manager->GetTransport()));

@@ -22,6 +22,8 @@ class SettingsManager : public platform::Behaviour {
   // 0 Disabled, 1 Reduced, 2 Ultra.
   static inline platform::PeerLocal<std::int32_t> DebrisQuality{0};
   static inline platform::PeerLocal<float> SensetivityMultip{1.0f};
+  // Seconds a dead body and its dropped weapon stay: 0 for good, -1 for no body at all.
+  static inline platform::PeerLocal<float> BodyDespawnTime{0.0f};
   // The colour-adjustment post effect of the scene's render settings; the HUD desaturates it.
   platform::Ref<platform::ColorAdjustments> ColorAdjPp;
 

@@ -1,6 +1,7 @@
 #include "modes/modes_types.h"
 
 #include "modes/ai_base.h"
+#include "modes/bone_data.h"
 #include "modes/deathmatch_manager.h"
 #include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
@@ -30,6 +31,7 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, nullPly, h, s);
   registry.Component<SiegeSupply>("SiegeSupply");
   registry.Component<AiBase>("AiBase");
+  RUBBLE_COMPONENT(registry, BoneData, Bones);
   registry.Component<SiegeShop>("SiegeShop");
   registry.Component<DeathmatchManager>("DeathmatchManager");
 }

@@ -1,0 +1,5 @@
+#include "combat/destroy_timer.h"
+
+#include "platform/object/world.h"
+
+void DestroyTimer::Start() { GetWorld().Destroy(gameObject(), seconds); }
