@@ -160,8 +160,9 @@ TEST_F(RigTest, ARefusedReloadRaisesNothingAndPlaysNoSound) {
     scene_.Frames(1);
     if (!c.ready) scene_.HandAnim().Play("WeaponSelection");
     scene_.Rig().Reload();
+    scene_.Frames(2);
     EXPECT_EQ(reloads, 0) << c.name;
-    EXPECT_FALSE(scene_.HandAnim().GetBool("Reload")) << c.name;
+    EXPECT_FALSE(scene_.HandAnim().GetCurrentAnimatorStateInfo().IsTag("Reload")) << c.name;
   }
 }
 

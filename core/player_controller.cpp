@@ -221,7 +221,9 @@ void PlayerController::Start() {
   if (spawn != Vector3(0)) transform().SetPosition(spawn);
 }
 
-void PlayerController::OnNetworkSpawn() {
+void PlayerController::OnNetworkSpawn() { SubscribeToOwnAvatar(); }
+
+void PlayerController::SubscribeToOwnAvatar() {
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
   platform::NetworkObject* own = manager ? manager->LocalPlayerObject() : nullptr;
   if (!own) return;
@@ -274,6 +276,8 @@ void PlayerController::Footsteps() {
 }
 
 void PlayerController::Update() {
+  // The host's own avatar may be spawned after the scene's objects.
+  if (!damageSource_ && IsSpawned()) SubscribeToOwnAvatar();
   HealthRules();
   if (platform::Input::GetKeyDown(platform::KeyCode::Space) && UiButtons::CanShootAndLook()) Jump();
 }

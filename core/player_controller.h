@@ -88,6 +88,8 @@ class PlayerController : public platform::NetworkBehaviour {
   // The fall death, regeneration and the automatic respawn, every frame.
   void HealthRules();
   void ShowHealth() const;
+  // Damage to this peer's own avatar reaches the local player.
+  void SubscribeToOwnAvatar();
   // The camera's local pitch as an engine Euler angle, 0..360 (10 degrees up reads 350).
   float CameraPitch() const;
 

@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
+#include "combat/damagable.h"
+#include "core/chat.h"
 #include "core/network_player.h"
+#include "modes/gamemode_manager.h"
+#include "platform/object/layers.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/mesh_renderer.h"
 #include "core/player_test_world.h"
 #include "platform/net/loopback_transport.h"
 #include "platform/net/net_message.h"
@@ -196,6 +203,207 @@ TEST_P(PlayerReportTest, TheFlashlightSwitchesLocallyAndIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, PlayerReportTest, ::testing::Values(false, true),
                          [](const auto& row) { return row.param ? "Enet" : "Loopback"; });
+
+// The avatar's side: its owner's view, the damage and death roads and the host's orders.
+class AvatarRoadTest : public PlayerReportTest {
+ protected:
+  // The client's own copy of its avatar.
+  NetworkPlayer* OwnAvatarOnClient() {
+    return client_->In([&] { return PlayerController::GetLocalNetPlayer(); });
+  }
+  bool BodyShown(NetworkPlayer& avatar) { return avatar.transform().GetChild(0)->gameObject().ActiveSelf(); }
+  void HitOnHost(NetworkPlayer& avatar, float force, const char* tag = "", NetworkPlayer* attacker = nullptr) {
+    host_->In([&] {
+      avatar.GetComponent<Damagable>()->Damage(
+          DamageData({}, 0, force, nullptr, attacker, std::string(tag), DamageData::DamageType::Default));
+      return 0;
+    });
+    peers_.Settle();
+  }
+};
+
+TEST_P(AvatarRoadTest, TheOwnersAvatarStaysOutOfHisViewAndRays) {
+  NetworkPlayer& own = *OwnAvatarOnClient();
+  client_->In([&] {
+    EXPECT_EQ(own.gameObject().Layer(), NetworkPlayer::kLocalPlayerLayer);
+    for (auto* renderer : own.GetComponentsInChildren<platform::MeshRenderer>(true)) {
+      EXPECT_EQ(renderer->gameObject().Layer(), NetworkPlayer::kLocalPlayerLayer) << renderer->gameObject().Name();
+    }
+    for (const NetPlayerWeapon& weapon : own.weapons) EXPECT_FALSE(weapon.WeaponInHands->ActiveSelf());
+    EXPECT_FALSE(own.nickText->gameObject().ActiveSelf());
+    // The look ray from inside the body meets the floor, not the avatar.
+    auto& physics = client_->scene.World().GetSystem<platform::PhysicsWorld>();
+    const auto hit = physics.Raycast(own.transform().Position(), {0, -1, 0}, 10,
+                                     ~platform::Layers::GetMask({"LocalPlayer", "Player"}));
+    EXPECT_TRUE(hit.has_value() && hit->collider->gameObject().Name() == "Floor");
+    return 0;
+  });
+  // Elsewhere the same avatar is a body on the avatars' layer.
+  NetworkPlayer& remote = *ClientAvatarOnHost();
+  EXPECT_EQ(remote.gameObject().Layer(), platform::Layers::NameToLayer("NetPlayer"));
+}
+
+TEST_P(AvatarRoadTest, TheHostsHitOnAClientGoesToThatClientAlone) {
+  HitOnHost(*ClientAvatarOnHost(), 30, "Head");
+  EXPECT_FLOAT_EQ(client_->player->Health, 40);
+  EXPECT_FLOAT_EQ(host_->player->Health, 100);
+  // The host's own avatar, spawned after the host's rig, hurts the host's player.
+  NetworkPlayer* hostAvatar = host_->In([&] { return PlayerController::GetLocalNetPlayer(); });
+  HitOnHost(*hostAvatar, 30);
+  EXPECT_FLOAT_EQ(host_->player->Health, 70);
+  EXPECT_FLOAT_EQ(client_->player->Health, 40);
+}
+
+TEST_P(AvatarRoadTest, AClientsDeathHidesItsBodyElsewhereAndItsRespawnShowsIt) {
+  NetworkPlayer& remote = *ClientAvatarOnHost();
+  HitOnHost(remote, 150);
+  ASSERT_FALSE(client_->player->Alive);
+  EXPECT_FALSE(remote.Alive);
+  EXPECT_FALSE(BodyShown(remote));
+  EXPECT_FALSE(OwnAvatarOnClient()->Alive);
+  // Further hits on the dead change nothing.
+  HitOnHost(remote, 30);
+  EXPECT_FLOAT_EQ(client_->player->Health, 0);
+  Frames(110);  // the automatic respawn 2 s later
+  EXPECT_TRUE(client_->player->Alive);
+  EXPECT_TRUE(remote.Alive);
+  EXPECT_TRUE(BodyShown(remote));
+  EXPECT_GT(remote.WhenRespawned, 0);
+}
+
+TEST_P(AvatarRoadTest, TheHostWritesOneKillLinePerDeathAndAFallAfterRespawnCreditsNobody) {
+  host_->In([&] { return &host_->scene.World().CreateGameObject("Chat").AddComponent<Chat>(); });
+  NetworkPlayer& victim = *ClientAvatarOnHost();
+  NetworkPlayer* hostAvatar = host_->In([&] { return PlayerController::GetLocalNetPlayer(); });
+  struct Line {
+    NetworkPlayer* attacker;
+    const char* text;
+  };
+  for (const Line& c : {Line{hostAvatar, " killed "}, Line{&victim, " killed himself"}, Line{nullptr, " died"}}) {
+    platform::LogCapture log;
+    HitOnHost(victim, 150, "", c.attacker);
+    ASSERT_FALSE(client_->player->Alive);
+    EXPECT_EQ(log.Count(c.text), 1) << c.text;
+    Frames(110);
+    ASSERT_TRUE(client_->player->Alive);
+  }
+  // Hit by the host, back to life, then a fall: nobody is credited with it.
+  HitOnHost(victim, 30, "", hostAvatar);
+  client_->In([&] {
+    client_->player->OnDeath(false);
+    return 0;
+  });
+  Frames(110);
+  platform::LogCapture log;
+  client_->In([&] {
+    client_->player->OnDeath(false);
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_EQ(log.Count(" died"), 1);
+  EXPECT_EQ(log.Count(" killed"), 0);
+}
+
+TEST_P(AvatarRoadTest, AnOrderToDieWhileDeadDoesNothing) {
+  int deaths = 0;
+  client_->In([&] { return PlayerController::onPlayerDied->Subscribe([&] { ++deaths; }); });
+  NetworkPlayer& remote = *ClientAvatarOnHost();
+  host_->In([&] {
+    remote.Kill_ClientRpc();
+    return 0;
+  });
+  peers_.Settle();
+  host_->In([&] {
+    remote.Kill_ClientRpc();
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_FALSE(client_->player->Alive);
+  // The order reaches the avatar's owner only: the host's own player lives.
+  EXPECT_TRUE(host_->player->Alive);
+}
+
+TEST_P(AvatarRoadTest, RessurectionRevivesAtTheDevicesOwnSpawnPointAndTeleportMoves) {
+  GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Siege;  // no automatic respawn
+  NetworkPlayer& remote = *ClientAvatarOnHost();
+  HitOnHost(remote, 150);
+  Frames(150);
+  ASSERT_FALSE(client_->player->Alive);
+  client_->In([&] {
+    platform::GameObject& point = client_->scene.World().CreateGameObject("Spawn");
+    point.SetTag("SiegeSpawnpoint");
+    point.transform().SetPosition({3, 1, 3});
+    return 0;
+  });
+  host_->In([&] {
+    remote.RessurectPlayer_ClientRpc({50, 50, 50});
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_TRUE(client_->player->Alive);
+  EXPECT_LT(glm::distance(client_->player->transform().Position(), Vector3(3, 1, 3)), 0.3f);
+  platform::LogCapture log;
+  host_->In([&] {
+    remote.ForcePlayerTeleport_ClientRpc({4, 2, -4});
+    return 0;
+  });
+  peers_.Settle(1);
+  EXPECT_EQ(log.Count("teleporting"), 1);
+  EXPECT_LT(glm::distance(client_->player->transform().Position(), Vector3(4, 2, -4)), 0.3f);
+  GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Demolition;
+}
+
+TEST_P(AvatarRoadTest, TheHostRefusesNonFiniteReportsAndNegativeDamageRequests) {
+  NetworkPlayer& own = *OwnAvatarOnClient();
+  NetworkPlayer& remote = *ClientAvatarOnHost();
+  const float nan = std::nanf("");
+  client_->In([&] {
+    client_->player->gameObject().SetActive(false);  // its own reports would overwrite the test's
+    own.WriteVelocity_ServerRpc({1, 0, 2});
+    own.WriteSpineRotation_ServerRpc(10);
+    own.MakeVisibleForAi_ServerRpc(2);
+    return 0;
+  });
+  peers_.Settle();
+  client_->In([&] {
+    own.WriteVelocity_ServerRpc({nan, 0, 0});
+    own.WriteSpineRotation_ServerRpc(std::numeric_limits<float>::infinity());
+    own.MakeVisibleForAi_ServerRpc(nan);
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_EQ(remote.Velocity.Value(), Vector3(1, 0, 2));
+  EXPECT_FLOAT_EQ(remote.SpineRotation.Value(), 10);
+  EXPECT_TRUE(std::isfinite(remote.VisibleForAiTimer));
+  EXPECT_TRUE(remote.ClearlyVisibleForAi());
+  // A client asking to hurt the host's avatar by a negative force heals nobody.
+  host_->player->Health = 50;
+  client_->In([&] {
+    for (const auto& avatar : NetworkPlayer::players.Get()) {
+      if (avatar && !avatar->IsOwner()) avatar->GetComponent<Damagable>()->NetDamage(0, -40, std::string(), 0);
+    }
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_FLOAT_EQ(host_->player->Health, 50);
+}
+
+TEST_P(AvatarRoadTest, ACallForAnotherPlayersAvatarIsNotSent) {
+  const int before = sent_->Calls(NetworkPlayer::kPlayerDiedServerCall);
+  client_->In([&] {
+    for (const auto& avatar : NetworkPlayer::players.Get()) {
+      if (avatar && !avatar->IsOwner()) avatar->PlayerDied_ServerRpc(false);
+    }
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_EQ(sent_->Calls(NetworkPlayer::kPlayerDiedServerCall), before);
+  EXPECT_TRUE(host_->player->Alive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, AvatarRoadTest, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? std::string("Enet") : std::string("Loopback"); });
 
 // A host on its own, with its avatar, single-player or not.
 struct HostAlone {

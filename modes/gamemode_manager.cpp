@@ -194,6 +194,9 @@ void GamemodeManager::SiegeLost(const std::string& Reason) {
   if (!manager || manager->GameEnded) return;
   manager->GameEnded = true;
   if (!Networking::isHost()) return;
+  for (const auto& avatar : NetworkPlayer::players.Get()) {
+    if (avatar && avatar->Alive) avatar->Kill_ClientRpc();
+  }
   const SiegeManager* siege = SiegeManager::instance.Get().Get();
   manager->SetLossScreen_ClientRpc(Reason, siege ? siege->GetWaveCount() : 1);
 }

@@ -273,6 +273,32 @@ TEST(SiegeGate, AloneTheSiegeBeginsAtOnce) {
   EXPECT_TRUE(modes->GetComponent<SiegeManager>()->GameStarted);
 }
 
+TEST(MatchOptions, TheAuthoredListIsReadAndEachCopyHasItsOwn) {
+  PlayerTestWorld scene(false, false, false);
+  const std::filesystem::path root = platform::Content::Root();
+  platform::TestFolder folder;
+  std::filesystem::create_directories(folder / "templates");
+  std::ofstream(folder / "templates" / "Options.json") << R"({"name": "Options", "components": [
+      {"type": "LobbySettings", "fields": {"Settings": [
+        {"SettingName": "Bots", "Choice": 1, "Gamemodes": ["deathmatch"], "Choices": ["On", "Off"],
+         "CustomMapBehaviour": "onlyOnCustomMap"}]}}]})";
+  platform::Content::SetRoot(folder.Path());
+  platform::Content::ClearCache();
+  platform::GameObject* first = platform::Content::Instantiate(scene.World(), "Options");
+  platform::GameObject* second = platform::Content::Instantiate(scene.World(), "Options");
+  platform::Content::SetRoot(root);
+  platform::Content::ClearCache();
+  ASSERT_TRUE(first && second);
+  LobbySettings& options = *first->GetComponent<LobbySettings>();
+  ASSERT_EQ(options.Settings->size(), 1u);
+  const LobbySetting& bots = options.Settings->front();
+  EXPECT_EQ(bots.Choice, 1);
+  EXPECT_EQ(bots.PcChoiceOverride, -1);
+  EXPECT_EQ(bots.Gamemodes, std::vector<std::string>{"deathmatch"});
+  EXPECT_EQ(bots.CustomMapBehaviour, LobbySetting::LobbySettingCustomMapBehaviour::onlyOnCustomMap);
+  EXPECT_NE(options.Settings, second->GetComponent<LobbySettings>()->Settings);
+}
+
 std::vector<std::string> AnalyticsEvents() {
   std::vector<std::string> events;
   std::ifstream file(platform::Analytics::FilePath());

@@ -10,6 +10,7 @@
 #include "core/language_manager.h"
 #include "core/network_player.h"
 #include "core/networking.h"
+#include "core/player_controller.h"
 #include "core/ui_buttons.h"
 #include "combat/combat_types.h"
 #include "frontend/frontend_types.h"
@@ -297,6 +298,13 @@ TEST_P(SiegeOnPlayerTest, ThreePeersPassTheGateAndAScriptedLossShowsOnEveryPeer)
     return true;
   }));
   for (Peer* p : All()) EXPECT_EQ(p->In([&] { return p->Hud().SiegeLossReason->text; }), "All players died!");
+  // Every living player was killed on his own device.
+  ASSERT_TRUE(peers_.PumpUntil([&] {
+    for (Peer* p : All()) {
+      if (p->In([] { return PlayerController::instance->Alive; })) return false;
+    }
+    return true;
+  }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SiegeOnPlayerTest, ::testing::Values(false),
