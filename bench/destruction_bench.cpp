@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -142,15 +143,35 @@ class Hole {
   Vector3 at_{0};
 };
 
-// Whether a rebuild of the marked chunks gives what a rebuild of everything gives.
+// The drawn triangles as their corners' positions, sorted; the empty triangles of a slot's room to
+// spare are left out.
+std::vector<std::array<Vector3, 3>> DrawnTriangles(const platform::Mesh& mesh) {
+  const auto& indices = mesh.Triangles(0);
+  const auto& vertices = mesh.Vertices();
+  std::vector<std::array<Vector3, 3>> triangles;
+  for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    if (indices[t] == indices[t + 1] && indices[t] == indices[t + 2]) continue;
+    triangles.push_back({vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]]});
+  }
+  const auto less = [](const std::array<Vector3, 3>& a, const std::array<Vector3, 3>& b) {
+    for (int k = 0; k < 9; ++k) {
+      if (a[k / 3][k % 3] != b[k / 3][k % 3]) return a[k / 3][k % 3] < b[k / 3][k % 3];
+    }
+    return false;
+  };
+  std::sort(triangles.begin(), triangles.end(), less);
+  return triangles;
+}
+
+// Whether a rebuild of the marked chunks draws what a rebuild of everything draws.
 bool PartialMatchesWhole(Scene& scene, GameObject& wall, Hole& hole) {
   hole.Toggle();
   scene.Rebuild(wall);
   const platform::Mesh& mesh = DestructionManager::FindStructure(wall)->meshFilter->mesh();
-  const std::vector<Vector3> vertices = mesh.Vertices();
-  const std::vector<std::uint32_t> indices = mesh.Triangles(0);
+  const auto marked = DrawnTriangles(mesh);
+  const platform::Bounds bounds = mesh.GetBounds();
   scene.Rebuild(wall);  // no marks: every chunk
-  const bool same = mesh.Vertices() == vertices && mesh.Triangles(0) == indices;
+  const bool same = DrawnTriangles(mesh) == marked && mesh.GetBounds() == bounds;
   hole.Toggle();
   scene.Rebuild(wall);
   return same;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "combat/combat_types.h"
+#include "combat/damagable.h"
 #include "core/chat.h"
 #include "core/core_types.h"
 #include "core/network_player.h"
@@ -138,6 +139,54 @@ TEST_P(NetworkingTest, ApprovalListsEveryPlayerHostFirstAndAnnouncesJoins) {
   // Every peer sees every avatar.
   World::Scope scope(*alice.world);
   EXPECT_EQ(NetworkPlayer::players.Get().size(), 3u);
+}
+
+// The host's copy of a player's avatar.
+NetworkPlayer* AvatarOf(World& world, std::uint64_t id) {
+  World::Scope scope(world);
+  for (const auto& avatar : NetworkPlayer::players.Get()) {
+    if (avatar && avatar->IsSpawned() && avatar->OwnerClientId() == id) return avatar.Get();
+  }
+  return nullptr;
+}
+
+TEST_P(NetworkingTest, ADeathIsAnnouncedAndCountedOnTheHostAndASilentOneIsNot) {
+  Peer& alice = Join(u"Alice", "alice");
+  Peer& bob = Join(u"Bob", "bob");
+  ASSERT_TRUE(PumpUntil([&] { return AvatarOf(*alice.world, 2) && AvatarOf(*bob.world, 1) && AvatarOf(*host_->world, 2); }));
+  Settle();
+  NetworkPlayer& bobOnHost = *AvatarOf(*host_->world, 2);
+  bobOnHost.GetComponent<Damagable>()->DamagedBy = AvatarOf(*host_->world, 1);
+  {
+    World::Scope scope(*bob.world);
+    AvatarOf(*bob.world, 2)->PlayerDied_ServerRpc(false);
+  }
+  Settle();
+  EXPECT_EQ(HostLines("Alice killed Bob"), 1);
+  EXPECT_FALSE(bobOnHost.Alive);
+  EXPECT_FALSE(AvatarOf(*alice.world, 2)->Alive);
+  EXPECT_FALSE(AvatarOf(*alice.world, 2)->transform().GetChild(0)->gameObject().ActiveSelf());
+  EXPECT_EQ(host_->Session()->GetPlayer(std::uint64_t{1}).kills, 1);
+  EXPECT_EQ(host_->Session()->GetPlayer(std::uint64_t{2}).deaths, 1);
+  // A silent death marks the player dead everywhere and counts and says nothing.
+  {
+    World::Scope scope(*alice.world);
+    AvatarOf(*alice.world, 1)->PlayerDied_ServerRpc(true);
+  }
+  Settle();
+  EXPECT_FALSE(AvatarOf(*bob.world, 1)->Alive);
+  EXPECT_FALSE(AvatarOf(*bob.world, 1)->transform().GetChild(0)->gameObject().ActiveSelf());
+  EXPECT_EQ(HostLines("Alice died"), 0);
+  EXPECT_EQ(host_->Session()->GetPlayer(std::uint64_t{1}).deaths, 0);
+  // A killer who has left is no killer.
+  NetworkPlayer& aliceOnHost = *AvatarOf(*host_->world, 1);
+  aliceOnHost.GetComponent<Damagable>()->DamagedBy = &bobOnHost;
+  {
+    World::Scope scope(*host_->world);
+    host_->world->Destroy(bobOnHost.gameObject());
+  }
+  Settle();
+  EXPECT_FALSE(aliceOnHost.GetComponent<Damagable>()->DamagedBy);
 }
 
 TEST_P(NetworkingTest, LeavingAndKickingWriteExactlyTheirLines) {

@@ -14,6 +14,7 @@
 #include "modes/gamemode_manager.h"
 #include "platform/object/layers.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "core/player_test_world.h"
 #include "platform/net/loopback_transport.h"
@@ -302,6 +303,64 @@ TEST_P(AvatarRoadTest, TheHostWritesOneKillLinePerDeathAndAFallAfterRespawnCredi
   peers_.Settle();
   EXPECT_EQ(log.Count(" died"), 1);
   EXPECT_EQ(log.Count(" killed"), 0);
+}
+
+TEST_P(AvatarRoadTest, ShotsFlashOnOtherPeersAndTheHostsOwnWithoutTracer) {
+  NetworkPlayer& own = *OwnAvatarOnClient();
+  NetworkPlayer& remote = *ClientAvatarOnHost();
+  client_->In([&] {
+    own.SetHoldingWeapon_ServerRpc("M1911");
+    return 0;
+  });
+  peers_.Settle();
+  ASSERT_NE(remote.SelectedWeapon(), nullptr);
+  EXPECT_TRUE(remote.SelectedWeapon()->WeaponInHands->ActiveSelf());
+  EXPECT_EQ(remote.Anim->GetInteger("HoldingType"), 2);
+  client_->In([&] {
+    own.OnShoot_ServerRpc();
+    return 0;
+  });
+  EXPECT_TRUE(peers_.PumpUntil([&] { return remote.MuzzleFlash->IsPlaying() && remote.Tracer->IsPlaying(); }));
+  EXPECT_FALSE(own.MuzzleFlash->IsPlaying()) << "the shooter's own device sees its own first-person flash only";
+  // The host's shot goes to every client, the host's own avatar included, without its tracer there.
+  NetworkPlayer* hostAvatar = host_->In([&] { return PlayerController::GetLocalNetPlayer(); });
+  host_->In([&] {
+    hostAvatar->SetHoldingWeapon_ServerRpc("Rifle");
+    return 0;
+  });
+  peers_.Settle();
+  host_->In([&] {
+    hostAvatar->OnShoot_ClientRpc(platform::RpcTargets::All());
+    return 0;
+  });
+  EXPECT_TRUE(hostAvatar->MuzzleFlash->IsPlaying());
+  EXPECT_FALSE(hostAvatar->Tracer->IsPlaying());
+}
+
+TEST_P(AvatarRoadTest, ARemoteFlashlightShowsItsModelWithoutLightAndAVehicleHidesTheBody) {
+  NetworkPlayer& own = *OwnAvatarOnClient();
+  NetworkPlayer& remote = *ClientAvatarOnHost();
+  client_->In([&] {
+    own.Flaslight_ServerRpc(true);
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_TRUE(remote.flashlight->ActiveSelf());
+  EXPECT_FALSE(remote.flashlight->GetComponent<platform::Light>()->Enabled());
+  EXPECT_FALSE(own.flashlight->ActiveSelf()) << "the owner's light is his local player's";
+  host_->In([&] {
+    remote.PlayerEnteredVehicle_ClientRpc();
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_FALSE(BodyShown(remote));
+  EXPECT_FALSE(BodyShown(own));
+  host_->In([&] {
+    remote.PlayerLeftVehicle_ClientRpc();
+    return 0;
+  });
+  peers_.Settle();
+  EXPECT_TRUE(BodyShown(remote));
 }
 
 TEST_P(AvatarRoadTest, AnOrderToDieWhileDeadDoesNothing) {

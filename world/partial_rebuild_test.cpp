@@ -16,12 +16,14 @@ namespace {
 using platform::GameObject;
 using platform::Vector3;
 
-// Every triangle as its corners' values, sorted: the same set of faces whatever the order.
+// Every triangle as its corners' values, sorted: the same set of faces whatever the order. The
+// empty triangles of a slot's room to spare (one vertex three times) draw nothing and are left out.
 template <class Corner>
 std::vector<std::array<Corner, 3>> Faces(const std::vector<std::uint32_t>& indices, Corner (*corner)(std::uint32_t, const void*),
                                         const void* source) {
   std::vector<std::array<Corner, 3>> faces;
   for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+    if (indices[t] == indices[t + 1] && indices[t] == indices[t + 2]) continue;
     faces.push_back({corner(indices[t], source), corner(indices[t + 1], source), corner(indices[t + 2], source)});
   }
   std::sort(faces.begin(), faces.end());
@@ -43,6 +45,7 @@ SolidCorner Solid(std::uint32_t i, const void* source) {
 
 struct Snapshot {
   std::vector<std::array<DrawnCorner, 3>> drawn;
+  platform::Bounds bounds;  // of the drawn mesh, which the LOD group and culling read
   std::vector<std::array<SolidCorner, 3>> solid;  // what the navigation reads
   std::vector<float> rays;                         // distance of each ray of a grid, or -1
 };
@@ -61,6 +64,7 @@ struct PartialRebuildTest : ::testing::Test {
     Snapshot s;
     const platform::Mesh& mesh = record.meshFilter->mesh();
     s.drawn = Faces<DrawnCorner>(mesh.Triangles(0), &Drawn, &mesh);
+    s.bounds = mesh.GetBounds();
     s.solid = Faces<SolidCorner>(record.meshCollider->Indices(), &Solid, record.meshCollider.Get());
     for (float y = 0.02f; y < 4; y += 0.05f) {
       for (float z = -1.98f; z < 2; z += 0.05f) {
@@ -89,13 +93,16 @@ TEST_F(PartialRebuildTest, AWallAfterAHundredHolesIsTheWallRebuiltFromScratch) {
   const Snapshot marked = Take(wall);
   ASSERT_GT(StructureTestScene::PlateCount(wall), 200);
 
-  // The same structure rebuilt without marks: every chunk again, to the same arrays.
+  // The same structure rebuilt without marks: every chunk again, laid out end to end, draws the
+  // same triangles, now with no room to spare.
   const platform::Mesh& mesh = DestructionManager::FindStructure(wall)->meshFilter->mesh();
-  const std::vector<Vector3> vertices = mesh.Vertices();
-  const std::vector<std::uint32_t> indices = mesh.Triangles(0);
+  const std::size_t slotted = mesh.IndexCount();
   manager->OptimizeStructure(wall, false);
-  EXPECT_EQ(mesh.Vertices(), vertices);
-  EXPECT_EQ(mesh.Triangles(0), indices);
+  const Snapshot whole = Take(wall);
+  EXPECT_TRUE(marked.drawn == whole.drawn) << "the picture differs from a rebuild of every chunk";
+  EXPECT_EQ(marked.bounds, whole.bounds);
+  EXPECT_EQ(mesh.IndexCount(), whole.drawn.size() * 3);
+  EXPECT_GT(slotted, mesh.IndexCount()) << "the marked rebuilds should have written chunks into slots with room";
 
   // A copy of its plates registered afresh, in its place while the wall stands aside.
   GameObject& copy = scene.Root("Copy", {0, 0, 0});
@@ -107,6 +114,7 @@ TEST_F(PartialRebuildTest, AWallAfterAHundredHolesIsTheWallRebuiltFromScratch) {
   Register(copy);
   const Snapshot scratch = Take(copy);
   EXPECT_TRUE(marked.drawn == scratch.drawn) << "the picture differs";
+  EXPECT_EQ(marked.bounds, scratch.bounds);
   EXPECT_TRUE(marked.solid == scratch.solid) << "the collider's triangles differ";
   ASSERT_EQ(marked.rays.size(), scratch.rays.size());
   int differing = 0;

@@ -49,12 +49,14 @@ std::string StructureChunks::RebuildAll(const std::vector<platform::Transform*>&
     std::string failed = Combine(chunk, cube);
     if (error.empty()) error = std::move(failed);
   }
-  std::string joined = Join(mesh, collider);
-  return error.empty() ? joined : error;
+  std::string laid = LayOut(mesh);
+  Finish(mesh, collider);
+  return error.empty() ? laid : error;
 }
 
 std::string StructureChunks::RebuildMarked(const platform::MeshPtr& cube, platform::Mesh& mesh,
                                            platform::MeshCollider& collider) {
+  bool inPlace = SlotsHold(mesh);
   std::string error;
   for (std::uint64_t key : marked_) {
     auto found = chunks_.find(key);
@@ -64,15 +66,18 @@ std::string StructureChunks::RebuildMarked(const platform::MeshPtr& cube, platfo
       return !plate || plate->gameObject().IsBeingDestroyed();
     });
     if (chunk.plates.empty()) {
+      inPlace = inPlace && Free(chunk, mesh);
       chunks_.erase(found);
       continue;
     }
     std::string failed = Combine(chunk, cube);
     if (error.empty()) error = std::move(failed);
+    inPlace = inPlace && Place(chunk, mesh);
   }
   marked_.clear();
-  std::string joined = Join(mesh, collider);
-  return error.empty() ? joined : error;
+  std::string laid = inPlace && !TooMuchRoom(mesh) ? std::string() : LayOut(mesh);
+  Finish(mesh, collider);
+  return error.empty() ? laid : error;
 }
 
 std::string StructureChunks::Combine(Chunk& chunk, const platform::MeshPtr& cube) {
@@ -81,23 +86,76 @@ std::string StructureChunks::Combine(Chunk& chunk, const platform::MeshPtr& cube
   for (const auto& plate : chunk.plates) entries.push_back({cube, 0, LocalMatrix(*plate)});
   chunk.mesh = std::make_shared<platform::Mesh>();
   const platform::CombineResult result = platform::CombineMeshes(*chunk.mesh, entries, true, true);
+  const auto& vertices = chunk.mesh->Vertices();
+  chunk.lo = chunk.hi = vertices.empty() ? platform::Vector3(0) : vertices[0];
+  for (const platform::Vector3& v : vertices) {
+    chunk.lo = glm::min(chunk.lo, v);
+    chunk.hi = glm::max(chunk.hi, v);
+  }
   auto piece = std::make_shared<platform::MeshPiece>();
-  piece->vertices = chunk.mesh->Vertices();
+  piece->vertices = vertices;
   piece->indices = chunk.mesh->Triangles(0);
   chunk.piece = std::move(piece);
   return result.error;
 }
 
-std::string StructureChunks::Join(platform::Mesh& mesh, platform::MeshCollider& collider) {
+std::string StructureChunks::LayOut(platform::Mesh& mesh) {
   std::vector<platform::CombineInstance> parts;
-  platform::MeshPieces pieces;
   parts.reserve(chunks_.size());
-  pieces.reserve(chunks_.size());
-  for (const auto& [key, chunk] : chunks_) {
+  std::size_t vertex = 0, index = 0;
+  for (auto& [key, chunk] : chunks_) {
     parts.push_back({chunk.mesh, 0, platform::Matrix4x4(1)});
-    pieces.push_back(chunk.piece);
+    const std::size_t vertices = static_cast<std::size_t>(chunk.mesh->VertexCount());
+    chunk.slot = {vertex, vertices, index, chunk.mesh->IndexCount()};
+    vertex += vertices;
+    index += chunk.slot.indexCount;
   }
-  const platform::CombineResult result = platform::CombineMeshes(mesh, parts, true, false);
+  return platform::CombineMeshes(mesh, parts, true, false).error;
+}
+
+bool StructureChunks::Place(Chunk& chunk, platform::Mesh& mesh) {
+  const std::size_t vertices = static_cast<std::size_t>(chunk.mesh->VertexCount());
+  const std::size_t indices = chunk.mesh->IndexCount();
+  if (vertices > chunk.slot.vertexCount || indices > chunk.slot.indexCount) {
+    // Outgrown: the old slot is emptied, and the new one at the end has room for the chunk to grow
+    // by half again before it moves once more.
+    if (!Free(chunk, mesh)) return false;
+    chunk.slot = {static_cast<std::size_t>(mesh.VertexCount()), vertices + vertices / 2, mesh.IndexCount(),
+                  indices + indices / 2};
+  }
+  return mesh.WritePart(*chunk.mesh, chunk.slot);
+}
+
+bool StructureChunks::Free(const Chunk& chunk, platform::Mesh& mesh) {
+  return chunk.slot.indexCount == 0 || mesh.WritePart(platform::Mesh(), chunk.slot);
+}
+
+bool StructureChunks::SlotsHold(const platform::Mesh& mesh) const {
+  return slotsIn_ == mesh.Id() && slotsVersion_ == mesh.Version() && mesh.SubMeshCount() == 1;
+}
+
+bool StructureChunks::TooMuchRoom(const platform::Mesh& mesh) const {
+  std::size_t vertices = 0, indices = 0;
+  for (const auto& [key, chunk] : chunks_) {
+    vertices += static_cast<std::size_t>(chunk.mesh->VertexCount());
+    indices += chunk.mesh->IndexCount();
+  }
+  return static_cast<std::size_t>(mesh.VertexCount()) > 2 * vertices || mesh.IndexCount() > 2 * indices;
+}
+
+void StructureChunks::Finish(platform::Mesh& mesh, platform::MeshCollider& collider) {
+  platform::MeshPieces pieces;
+  pieces.reserve(chunks_.size());
+  platform::Vector3 lo(0), hi(0);
+  bool first = true;
+  for (const auto& [key, chunk] : chunks_) {
+    pieces.push_back(chunk.piece);
+    lo = first ? chunk.lo : glm::min(lo, chunk.lo);
+    hi = first ? chunk.hi : glm::max(hi, chunk.hi);
+    first = false;
+  }
+  mesh.SetBounds(chunks_.empty() ? platform::Bounds() : platform::Bounds::FromMinMax(lo, hi));
   collider.SetMesh(std::move(pieces));
-  return result.error;
+  slotsIn_ = mesh.Id();
+  slotsVersion_ = mesh.Version();
 }

@@ -1,8 +1,10 @@
 // A structure's combined mesh kept in chunks of space in its root's frame. Each chunk combines its
-// own plates into its part of the drawn mesh and into one cell of the collider. The damage code
-// marks the chunks whose plates it removes or creates; a rebuild with marks recombines and
-// re-trees only those, and a rebuild without marks rebuilds every chunk. Both give the same mesh
-// and collider: chunks in key order, each chunk's plates in child order.
+// own plates into its slot of the drawn mesh (a range of its vertices and one of its indices) and
+// into one cell of the collider. The damage code marks the chunks whose plates it removes or
+// creates; a rebuild with marks recombines, rewrites and re-trees only those, and a rebuild
+// without marks rebuilds every chunk and lays the slots out anew, end to end. Both draw the same
+// triangles and give the same collider; the drawn mesh after marked rebuilds may hold them in
+// another order, with empty triangles where slots have room to spare.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +37,7 @@ class StructureChunks {
   // returned; the rest of the mesh is still built.
   std::string RebuildAll(const std::vector<platform::Transform*>& plates, const platform::MeshPtr& cube,
                          platform::Mesh& mesh, platform::MeshCollider& collider);
-  // Only the marked chunks, then the whole mesh and collider from the chunks.
+  // Only the marked chunks, each into its slot of the mesh, then the collider from the chunks.
   std::string RebuildMarked(const platform::MeshPtr& cube, platform::Mesh& mesh, platform::MeshCollider& collider);
 
  private:
@@ -43,14 +45,28 @@ class StructureChunks {
     std::vector<platform::Ref<platform::Transform>> plates;
     std::shared_ptr<platform::Mesh> mesh;
     std::shared_ptr<const platform::MeshPiece> piece;
+    platform::Mesh::Slot slot;
+    platform::Vector3 lo{0}, hi{0};  // around its vertices
   };
 
   std::string Combine(Chunk& chunk, const platform::MeshPtr& cube);
-  std::string Join(platform::Mesh& mesh, platform::MeshCollider& collider);
+  // Every chunk end to end in the mesh, each slot just large enough.
+  std::string LayOut(platform::Mesh& mesh);
+  // A changed chunk into its slot, or into a new one at the end when it outgrew it; false when the
+  // mesh refused it.
+  bool Place(Chunk& chunk, platform::Mesh& mesh);
+  bool Free(const Chunk& chunk, platform::Mesh& mesh);
+  // Whether the mesh is as the last rebuild left it, so that its slots can be written.
+  bool SlotsHold(const platform::Mesh& mesh) const;
+  // Room to spare is kept until it is as large as what is drawn.
+  bool TooMuchRoom(const platform::Mesh& mesh) const;
+  void Finish(platform::Mesh& mesh, platform::MeshCollider& collider);
 
   std::map<std::uint64_t, Chunk> chunks_;
   std::set<std::uint64_t> marked_;
   platform::CellGrid grid_;
   std::size_t cutFor_ = 0;  // plates when the grid was fitted
   std::size_t plateCount_ = 0;
+  std::uint64_t slotsIn_ = 0;  // the id of the mesh the slots are in, at this version
+  std::uint64_t slotsVersion_ = 0;
 };

@@ -1,9 +1,9 @@
 #include "platform/physics/mesh_chunks.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
@@ -41,6 +41,7 @@ struct MeshChunks::PieceShape {
   btCompoundShape compound{true};
   // By piece; each cell holds its piece, so the key stays its own.
   std::unordered_map<const MeshPiece*, PieceCell> cells;
+  std::vector<const MeshPiece*> given;  // the pieces of the cells, sorted
 };
 
 namespace {
@@ -174,37 +175,47 @@ void MeshChunks::Build(const MeshPieces& pieces, Vector3 scale, BuiltShape& out)
   cells_.clear();
   buckets_.clear();
   grid_ = CellGrid();
-  std::unordered_set<const MeshPiece*> given;
+  // Sorted, not hashed: a structure gives hundreds of pieces each time, nearly all of them kept,
+  // and the pieces that went or came are what two sorted lists differ by.
+  std::vector<const MeshPiece*> given;
   given.reserve(pieces.size());
   for (const std::shared_ptr<const MeshPiece>& piece : pieces) {
-    if (piece && !piece->indices.empty()) given.insert(piece.get());
+    if (piece && !piece->indices.empty()) given.push_back(piece.get());
   }
-  std::size_t gone = 0;
-  if (pieceShape_) {
-    for (const auto& [piece, placed] : pieceShape_->cells) gone += given.count(piece) == 0;
-  }
+  std::sort(given.begin(), given.end());
+  given.erase(std::unique(given.begin(), given.end()), given.end());
+  const std::vector<const MeshPiece*> none;
+  const std::vector<const MeshPiece*>& before = pieceShape_ ? pieceShape_->given : none;
+  std::vector<const MeshPiece*> gone, came;
+  std::set_difference(before.begin(), before.end(), given.begin(), given.end(), std::back_inserter(gone));
+  std::set_difference(given.begin(), given.end(), before.begin(), before.end(), std::back_inserter(came));
   // Bullet looks through every child for each one it removes: when most go, or the scale changes
   // every child, a new compound takes the cells that stay.
-  if (!pieceShape_ || pieceShape_->scale != scale || 2 * gone > pieceShape_->cells.size()) {
+  if (!pieceShape_ || pieceShape_->scale != scale || 2 * gone.size() > pieceShape_->cells.size()) {
     std::shared_ptr<PieceShape> old = std::move(pieceShape_);
     pieceShape_ = std::make_shared<PieceShape>(scale);
     if (old && old->scale == scale) {
       for (auto& [piece, placed] : old->cells) {
-        if (!given.count(piece)) continue;
+        if (!std::binary_search(given.begin(), given.end(), piece)) continue;
         pieceShape_->compound.addChildShape(NoTransform(), placed.child);
         pieceShape_->cells.emplace(piece, std::move(placed));
       }
     }
   } else {
-    std::erase_if(pieceShape_->cells, [&](const auto& entry) {
-      if (given.count(entry.first)) return false;
-      pieceShape_->compound.removeChildShape(entry.second.child);
-      return true;
-    });
+    for (const MeshPiece* piece : gone) {
+      auto found = pieceShape_->cells.find(piece);
+      pieceShape_->compound.removeChildShape(found->second.child);
+      pieceShape_->cells.erase(found);
+    }
   }
   PieceShape& shape = *pieceShape_;
+  shape.given = std::move(given);
+  // The cells kept are those of the given pieces that were there before, unless none were kept.
+  const std::vector<const MeshPiece*>& lacking = shape.cells.empty() ? shape.given : came;
   for (const std::shared_ptr<const MeshPiece>& piece : pieces) {
-    if (!given.count(piece.get()) || shape.cells.count(piece.get())) continue;
+    if (!piece || !std::binary_search(lacking.begin(), lacking.end(), piece.get()) || shape.cells.count(piece.get())) {
+      continue;
+    }
     PieceCell& placed = shape.cells[piece.get()];
     placed.cell = MakeCell(piece);
     placed.child = placed.cell->shape.get();

@@ -1,7 +1,6 @@
 #include "platform/physics/mesh_collider.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/base/log.h"
 #include "platform/physics/built_shape.h"
@@ -36,11 +35,13 @@ void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<std::uint3
 }
 
 void MeshCollider::SetMesh(MeshPieces pieces) {
-  // Pieces given before were checked then.
-  std::unordered_set<const MeshPiece*> known;
-  for (const auto& piece : pieces_) known.insert(piece.get());
+  // Pieces given before were checked then. Sorted, not hashed: a structure gives hundreds each time.
+  std::vector<const MeshPiece*> known;
+  known.reserve(pieces_.size());
+  for (const auto& piece : pieces_) known.push_back(piece.get());
+  std::sort(known.begin(), known.end());
   std::erase_if(pieces, [&](const std::shared_ptr<const MeshPiece>& piece) {
-    if (!piece || known.count(piece.get())) return !piece;
+    if (!piece || std::binary_search(known.begin(), known.end(), piece.get())) return !piece;
     const char* fault = MeshFault(piece->vertices, piece->indices);
     if (fault) Log::Error(std::string(fault) + "; the piece is left out", Name());
     return fault != nullptr;

@@ -129,5 +129,79 @@ TEST(Mesh, RefusesTrianglesThatDoNotFit) {
   EXPECT_TRUE(m->Triangles(1).empty());
 }
 
+// A cube placed at `p`, as one part of a mesh written in parts.
+Mesh CubeAt(Vector3 p) {
+  Mesh part;
+  CombineMeshes(part, {{Primitives::Cube(), 0, At(p)}});
+  return part;
+}
+
+TEST(Mesh, PartsGoIntoTheirSlotsAndOnlyTheSlotsAreListedAsChanged) {
+  Mesh mesh;
+  CombineMeshes(mesh, {{Primitives::Cube(), 0, At({0, 0, 0})}, {Primitives::Cube(), 0, At({5, 0, 0})}});
+  const std::size_t v = 24, i = 36;
+  ASSERT_EQ(mesh.VertexCount(), 48);
+  const std::uint64_t whole = mesh.Version();
+  EXPECT_EQ(mesh.WholeVersion(), whole);
+
+  // The second cube moves up within its slot; the first slot is untouched.
+  const Mesh::Slot second{v, v, i, i};
+  ASSERT_TRUE(mesh.WritePart(CubeAt({5, 3, 0}), second));
+  EXPECT_EQ(mesh.WholeVersion(), whole) << "a part is no change of everything";
+  ASSERT_EQ(mesh.RangeChanges().size(), 1u);
+  EXPECT_EQ(mesh.RangeChanges()[0].version, mesh.Version());
+  EXPECT_EQ(mesh.RangeChanges()[0].written.firstVertex, v);
+  EXPECT_EQ(mesh.RangeChanges()[0].written.indexCount, i);
+  ExpectNear(mesh.Vertices()[v], CubeAt({5, 3, 0}).Vertices()[0]);
+  EXPECT_EQ(mesh.Triangles(0)[i], CubeAt({0, 0, 0}).Triangles(0)[0] + v) << "indices are shifted to the slot";
+
+  // The first cube is emptied: its triangles become empty ones, its vertices stay.
+  ASSERT_TRUE(mesh.WritePart(Mesh(), {0, v, 0, i}));
+  for (std::size_t k = 0; k < i; ++k) EXPECT_EQ(mesh.Triangles(0)[k], 0u);
+  EXPECT_EQ(mesh.VertexCount(), 48);
+
+  // A larger slot at the end: the mesh grows, the room to spare repeats the first vertex and makes
+  // empty triangles.
+  const Mesh::Slot end{48, 30, 72, 40};
+  ASSERT_TRUE(mesh.WritePart(CubeAt({9, 0, 0}), end));
+  EXPECT_EQ(mesh.VertexCount(), 78);
+  EXPECT_EQ(mesh.Normals().size(), 78u);
+  EXPECT_EQ(mesh.IndexCount(), 112u);
+  ExpectNear(mesh.Vertices()[77], mesh.Vertices()[48]);
+  EXPECT_EQ(mesh.Triangles(0)[111], 48u);
+  EXPECT_EQ(mesh.RangeChanges().size(), 3u);
+
+  // Any other change is a change of everything.
+  mesh.SetColors({});
+  EXPECT_EQ(mesh.WholeVersion(), mesh.Version());
+  EXPECT_TRUE(mesh.RangeChanges().empty());
+}
+
+TEST(Mesh, RefusesPartsThatDoNotFitTheirSlot) {
+  LogCapture log;
+  Mesh mesh = CubeAt({0, 0, 0});
+  const std::uint64_t version = mesh.Version();
+  Mesh bare;
+  bare.SetVertices(CubeAt({0, 0, 0}).Vertices());
+  bare.SetTriangles(CubeAt({0, 0, 0}).Triangles(0));
+  const struct {
+    const char* what;
+    Mesh part;
+    Mesh::Slot slot;
+  } cases[] = {
+      {"too few vertices in the slot", CubeAt({1, 0, 0}), {0, 10, 0, 36}},
+      {"too few indices in the slot", CubeAt({1, 0, 0}), {0, 24, 0, 30}},
+      {"a slot past the vertices", CubeAt({1, 0, 0}), {30, 24, 36, 36}},
+      {"a slot past the indices", CubeAt({1, 0, 0}), {24, 24, 40, 36}},
+      {"other channels", bare, {0, 24, 0, 36}},
+      {"an empty part past the vertices", Mesh(), {24, 0, 36, 6}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(mesh.WritePart(c.part, c.slot)) << c.what;
+  }
+  EXPECT_EQ(mesh.Version(), version);
+  EXPECT_FALSE(log.Lines().empty());
+}
+
 }  // namespace
 }  // namespace platform

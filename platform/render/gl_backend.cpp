@@ -14,10 +14,11 @@ constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
 
 Vector3 Rgb(Color c, float scale = 1) { return Vector3(c.r, c.g, c.b) * scale; }
 
-std::vector<float> Interleave(const Mesh& m) {
+// Vertices [first, first + count) of the mesh, as the vertex buffer holds them.
+std::vector<float> Interleave(const Mesh& m, std::size_t first, std::size_t count) {
   std::vector<float> data;
-  data.reserve(static_cast<std::size_t>(m.VertexCount()) * kFloatsPerVertex);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(m.VertexCount()); ++i) {
+  data.reserve(count * kFloatsPerVertex);
+  for (std::size_t i = first; i < first + count; ++i) {
     Vector3 p = m.Vertices()[i];
     Vector3 n = m.Normals().empty() ? Vector3(0, 1, 0) : m.Normals()[i];
     Vector2 uv = m.Uvs().empty() ? Vector2(0) : m.Uvs()[i];
@@ -242,15 +243,17 @@ void GlBackend::Draw(const DrawItem& item) {
 GlBackend::GpuMesh& GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
   GpuMesh& gpu = meshes_[mesh->Id()];
   if (gpu.vao && gpu.version == mesh->Version()) return gpu;
+  ++uploads_;
+  if (gpu.vao && UploadRanges(gpu, *mesh)) return gpu;
   if (!gpu.vao) {
     glGenVertexArrays(1, &gpu.vao);
     glGenBuffers(1, &gpu.vbo);
     glGenBuffers(1, &gpu.ebo);
   }
-  ++uploads_;
   gpu.source = mesh;
   gpu.version = mesh->Version();
-  const std::vector<float> vertices = Interleave(*mesh);
+  const std::size_t vertexCount = static_cast<std::size_t>(mesh->VertexCount());
+  const std::vector<float> vertices = Interleave(*mesh, 0, vertexCount);
   std::vector<std::uint32_t> indices;
   gpu.firstIndex.clear();
   for (int s = 0; s < mesh->SubMeshCount(); ++s) {
@@ -258,16 +261,46 @@ GlBackend::GpuMesh& GlBackend::Upload(const std::shared_ptr<const Mesh>& mesh) {
     const auto& part = mesh->Triangles(s);
     indices.insert(indices.end(), part.begin(), part.end());
   }
+  // A mesh written in parts gets room to grow, so that its next parts go by range too.
+  const bool byParts = mesh->WholeVersion() != mesh->Version();
+  gpu.vertexCapacity = byParts ? vertexCount + vertexCount / 2 : vertexCount;
+  gpu.indexCapacity = byParts ? indices.size() + indices.size() / 2 : indices.size();
+  const std::size_t vertexBytes = gpu.vertexCapacity * kFloatsPerVertex * sizeof(float);
+  const std::size_t indexBytes = gpu.indexCapacity * sizeof(std::uint32_t);
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), nullptr, GL_STATIC_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data());
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), nullptr, GL_STATIC_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                  indices.data());
   SetFloatAttributes({3, 3, 2, 4});  // kFloatsPerVertex in all
   glBindVertexArray(0);
-  gpu.bytes = vertices.size() * sizeof(float) + indices.size() * sizeof(std::uint32_t);
+  gpu.bytes = vertexBytes + indexBytes;
   return gpu;
+}
+
+bool GlBackend::UploadRanges(GpuMesh& gpu, const Mesh& mesh) {
+  if (gpu.version < mesh.WholeVersion() || mesh.SubMeshCount() != 1 ||
+      static_cast<std::size_t>(mesh.VertexCount()) > gpu.vertexCapacity || mesh.IndexCount() > gpu.indexCapacity) {
+    return false;
+  }
+  const auto& indices = mesh.Triangles(0);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  for (const Mesh::RangeChange& change : mesh.RangeChanges()) {
+    if (change.version <= gpu.version) continue;
+    const Mesh::Slot& slot = change.written;
+    const std::vector<float> vertices = Interleave(mesh, slot.firstVertex, slot.vertexCount);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(slot.firstVertex * kFloatsPerVertex * sizeof(float)),
+                    static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data());
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(slot.firstIndex * sizeof(std::uint32_t)),
+                    static_cast<GLsizeiptr>(slot.indexCount * sizeof(std::uint32_t)), indices.data() + slot.firstIndex);
+  }
+  glBindVertexArray(0);
+  gpu.version = mesh.Version();
+  return true;
 }
 
 unsigned GlBackend::Bind(const std::shared_ptr<const Texture>& texture) {

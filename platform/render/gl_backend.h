@@ -42,6 +42,7 @@ class GlBackend : public RenderBackend {
     std::uint64_t version = 0;
     unsigned vao = 0, vbo = 0, ebo = 0;
     std::vector<std::size_t> firstIndex;  // per sub-mesh, into the one index buffer
+    std::size_t vertexCapacity = 0, indexCapacity = 0;  // what the buffers hold room for
     std::size_t bytes = 0;
   };
   struct GpuTexture {
@@ -64,6 +65,8 @@ class GlBackend : public RenderBackend {
   bool DrawShadowMap(const CameraView& view, const FrameLighting& lighting, Matrix4x4& lightMatrix);
   void DrawPost();
   GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
+  // Only the ranges written since the GPU copy; false when the whole mesh must go again.
+  bool UploadRanges(GpuMesh& gpu, const Mesh& mesh);
   unsigned Bind(const std::shared_ptr<const Texture>& texture);
   void SetLighting(const CameraView& view, const FrameLighting& lighting);
   void Draw(const DrawItem& item);

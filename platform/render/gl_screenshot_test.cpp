@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <imgui.h>
 #include <stb_image.h>
 
@@ -12,6 +13,7 @@
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
+#include "platform/render/combine_meshes.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/lod_group.h"
@@ -100,6 +102,38 @@ TEST_F(GlScreenshot, MeshesAreUploadedOnlyWhenTheyChange) {
   EXPECT_GT(recoloured.g, recoloured.r) << "the changed colours are not drawn";
   world->Step(1.0f / 60.0f);
   EXPECT_EQ(Renderer().Stats().meshUploads, 0);
+}
+
+TEST_F(GlScreenshot, AMeshWrittenInPartsIsDrawnAsWritten) {
+  // The box becomes two cubes in slots of one mesh: one where it stood, one beside it.
+  GameObject* box = world->Find("Box");
+  ASSERT_TRUE(box);
+  Mesh& own = box->GetComponent<MeshFilter>()->mesh();
+  auto cubeAt = [](Vector3 p) {
+    Mesh part;
+    CombineMeshes(part, {{Primitives::Cube(), 0, glm::translate(Matrix4x4(1), p)}});
+    return part;
+  };
+  CombineMeshes(own, {{std::make_shared<Mesh>(cubeAt({0, 0, 0})), 0, Matrix4x4(1)},
+                      {std::make_shared<Mesh>(cubeAt({1.6f, 0, 0})), 0, Matrix4x4(1)}});
+  own.SetBounds(Bounds::FromMinMax({-0.5f, -0.5f, -0.5f}, {2.1f, 2.5f, 0.5f}));
+  box->GetComponent<LODGroup>()->RecalculateBounds();
+  const Mesh::Slot first{0, 24, 0, 36}, second{24, 24, 36, 36};
+  auto isRed = [](Rgb c) { return c.r > 2 * c.g + 20; };
+  const Vector3 middle{0, 0.5f, -0.5f}, beside{1.6f, 0.5f, -0.5f}, above{1.6f, 2.5f, -0.5f};
+  Picture both = Draw();
+  ASSERT_TRUE(isRed(Seen(both, *camera, middle)));
+  ASSERT_TRUE(isRed(Seen(both, *camera, beside)));
+
+  // Each write goes by range into the buffers already on the GPU.
+  ASSERT_TRUE(own.WritePart(Mesh(), first));
+  Picture one = Draw();
+  EXPECT_FALSE(isRed(Seen(one, *camera, middle))) << "the emptied slot is still drawn";
+  EXPECT_TRUE(isRed(Seen(one, *camera, beside)));
+  ASSERT_TRUE(own.WritePart(cubeAt({1.6f, 2, 0}), second));
+  Picture moved = Draw();
+  EXPECT_FALSE(isRed(Seen(moved, *camera, beside))) << "the rewritten slot is drawn as it was";
+  EXPECT_TRUE(isRed(Seen(moved, *camera, above)));
 }
 
 TEST_F(GlScreenshot, ClosingTheWindowFirstFallsBackToTheNullBackend) {

@@ -1,5 +1,6 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/base/log.h"
@@ -115,6 +116,49 @@ bool Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
   }
   subMeshes_[static_cast<std::size_t>(subMesh)] = std::move(indices);
   Changed();
+  return true;
+}
+
+bool Mesh::WritePart(const Mesh& part, const Slot& slot) {
+  const std::size_t count = part.vertices_.size();
+  const auto& from = part.Triangles(0);
+  const bool channelsMatch = count == 0 || vertices_.empty() ||
+                             ((part.normals_.empty() == normals_.empty()) && (part.uvs_.empty() == uvs_.empty()) &&
+                              (part.colors_.empty() == colors_.empty()));
+  const std::size_t written = count == 0 ? 0 : slot.vertexCount;
+  const std::size_t vertexEnd = std::max(vertices_.size(), slot.firstVertex + written);
+  if (!channelsMatch || count > slot.vertexCount || from.size() > slot.indexCount ||
+      slot.firstVertex > vertices_.size() || slot.firstIndex > subMeshes_[0].size() ||
+      (slot.indexCount > 0 && slot.firstVertex >= vertexEnd)) {
+    Log::Error("Mesh \"" + name + "\": a part of " + std::to_string(count) + " vertices and " +
+               std::to_string(from.size()) + " indices does not fit its slot at vertex " +
+               std::to_string(slot.firstVertex) + ", index " + std::to_string(slot.firstIndex) + "; refused");
+    return false;
+  }
+  const bool fresh = vertices_.empty();
+  auto place = [&](auto& into, const auto& channel, bool kept) {
+    if (!kept || count == 0) return;
+    into.resize(vertexEnd);
+    const auto at = into.begin() + static_cast<std::ptrdiff_t>(slot.firstVertex);
+    std::fill(std::copy(channel.begin(), channel.end(), at), at + static_cast<std::ptrdiff_t>(written), channel[0]);
+  };
+  place(vertices_, part.vertices_, true);
+  place(normals_, part.normals_, fresh ? !part.normals_.empty() : !normals_.empty());
+  place(uvs_, part.uvs_, fresh ? !part.uvs_.empty() : !uvs_.empty());
+  place(colors_, part.colors_, fresh ? !part.colors_.empty() : !colors_.empty());
+  auto& indices = subMeshes_[0];
+  indices.resize(std::max(indices.size(), slot.firstIndex + slot.indexCount));
+  const auto shift = static_cast<std::uint32_t>(slot.firstVertex);
+  const auto at = indices.begin() + static_cast<std::ptrdiff_t>(slot.firstIndex);
+  std::fill(std::transform(from.begin(), from.end(), at, [shift](std::uint32_t i) { return i + shift; }),
+            at + static_cast<std::ptrdiff_t>(slot.indexCount), shift);
+  ++version_;
+  if (fresh || rangeChanges_.size() >= kMaxRangeChanges) {
+    wholeVersion_ = version_;
+    rangeChanges_.clear();
+  } else {
+    rangeChanges_.push_back({version_, {slot.firstVertex, written, slot.firstIndex, slot.indexCount}});
+  }
   return true;
 }
 

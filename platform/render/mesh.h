@@ -43,16 +43,48 @@ class Mesh {
 
   const Bounds& GetBounds() const { return bounds_; }
   void RecalculateBounds();
+  // For a caller that knows the box around the vertices already, as a mesh written in parts does.
+  void SetBounds(const Bounds& bounds) { bounds_ = bounds; }
   // Smooth normals: each vertex gets the area-weighted average of its triangles' normals.
   void RecalculateNormals();
   void Clear();
+
+  // A range of the vertices and one of sub-mesh 0's indices, kept for one part of a mesh.
+  struct Slot {
+    std::size_t firstVertex = 0, vertexCount = 0;
+    std::size_t firstIndex = 0, indexCount = 0;
+  };
+  // Writing in parts, for a mesh kept as slots of one buffer (a structure's chunks): `part`'s
+  // vertices go over the slot's, and its triangles, shifted to the slot's first vertex, over the
+  // slot's indices; the mesh grows where the slot passes its end, and a slot may not begin past
+  // it. The rest of the slot is filled: vertices repeat the part's first one, indices make empty
+  // triangles on the slot's first vertex, which draw nothing. An empty part leaves the vertices
+  // alone and empties the slot's triangles. The part must fit and have this mesh's channels; the
+  // bounds are left to the caller. Only the slot goes to the GPU again.
+  bool WritePart(const Mesh& part, const Slot& slot);
+
+  // What changed by parts since a version; none after any other change.
+  struct RangeChange {
+    std::uint64_t version = 0;
+    Slot written;
+  };
+  // The version from which the changes by parts are known: a GPU copy at this version or later
+  // can be brought up to date by applying them.
+  std::uint64_t WholeVersion() const { return wholeVersion_; }
+  const std::vector<RangeChange>& RangeChanges() const { return rangeChanges_; }
 
   // Unique for the process's lifetime; with Version it tells the GPU side when to upload again.
   std::uint64_t Id() const { return id_; }
   std::uint64_t Version() const { return version_; }
 
  private:
-  void Changed() { ++version_; }
+  // Past this many changes by parts, one upload of everything is cheaper than keeping the list.
+  static constexpr std::size_t kMaxRangeChanges = 64;
+
+  void Changed() {
+    wholeVersion_ = ++version_;
+    rangeChanges_.clear();
+  }
 
   std::vector<Vector3> vertices_;
   std::vector<Vector3> normals_;
@@ -62,6 +94,8 @@ class Mesh {
   Bounds bounds_;
   std::uint64_t id_;
   std::uint64_t version_ = 1;
+  std::uint64_t wholeVersion_ = 1;
+  std::vector<RangeChange> rangeChanges_;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;
