@@ -7,40 +7,22 @@
 #include <memory>
 #include <stdexcept>
 
-#include "combat/combat_types.h"
-#include "core/core_types.h"
+#include "bench/bench_types.h"
 #include "core/network_player.h"
 #include "core/networking.h"
-#include "frontend/frontend_types.h"
 #include "modes/ai_base.h"
 #include "modes/ai_target.h"
-#include "modes/modes_types.h"
-#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
 #include "platform/object/content.h"
 #include "platform/object/layers.h"
-#include "platform/object/type_registry.h"
 #include "platform/object/world.h"
 #include "platform/physics/box_collider.h"
-#include "world/world_types.h"
 
 namespace {
 
 struct AiLevel {
   explicit AiLevel(int agents) : world(std::make_unique<platform::World>("bench")), scope(*world) {
-    static const bool registered = [] {
-      auto& registry = platform::TypeRegistry::Instance();
-      platform::RegisterPlatformTypes(registry);
-      RegisterCoreTypes(registry);
-      RegisterCombatTypes(registry);
-      RegisterWorldTypes(registry);
-      RegisterModesTypes(registry);
-      RegisterFrontendTypes(registry);
-      platform::Content::InstallSceneLoader();
-      platform::Log::SetEcho(false);
-      return true;
-    }();
-    (void)registered;
+    RegisterBenchTypes();
     Networking::RunningSingleplayer = true;
     world->LoadScene("DestructionTest");
     world->StepFrames(1);
