@@ -9,40 +9,19 @@
 #include <memory>
 #include <vector>
 
-#include "combat/combat_types.h"
-#include "core/core_types.h"
+#include "bench/bench_types.h"
 #include "core/network_player.h"
 #include "core/networking.h"
-#include "frontend/frontend_types.h"
-#include "modes/modes_types.h"
-#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
 #include "platform/net/loopback_transport.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/object/content.h"
-#include "platform/object/type_registry.h"
 #include "platform/object/world.h"
-#include "world/world_types.h"
 
 namespace {
 
 constexpr float kStep = 0.02f;
-
-void RegisterOnce() {
-  static const bool registered = [] {
-    auto& registry = platform::TypeRegistry::Instance();
-    platform::RegisterPlatformTypes(registry);
-    RegisterCoreTypes(registry);
-    RegisterCombatTypes(registry);
-    RegisterWorldTypes(registry);
-    RegisterModesTypes(registry);
-    RegisterFrontendTypes(registry);
-    platform::Log::SetEcho(false);
-    return true;
-  }();
-  (void)registered;
-}
 
 struct AvatarPeer {
   AvatarPeer(const std::string& name, platform::LoopbackNetwork& network) : world(std::make_unique<platform::World>(name)) {
@@ -65,7 +44,7 @@ struct AvatarPeer {
 };
 
 void BM_AvatarReports(benchmark::State& state) {
-  RegisterOnce();
+  RegisterBenchTypes();
   const int clientCount = static_cast<int>(state.range(0));
   platform::LoopbackNetwork network;
   AvatarPeer host("host-h", network);

@@ -11,20 +11,14 @@
 #include <set>
 #include <vector>
 
-#include "combat/combat_types.h"
-#include "core/core_types.h"
+#include "bench/bench_types.h"
 #include "core/networking.h"
-#include "frontend/frontend_types.h"
-#include "modes/modes_types.h"
-#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
 #include "platform/object/content.h"
-#include "platform/object/type_registry.h"
 #include "platform/object/world.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/material_library.h"
 #include "world/destruction_manager.h"
-#include "world/world_types.h"
 
 namespace {
 
@@ -35,18 +29,7 @@ constexpr int kColumns = 25;
 
 struct Scene {
   Scene() : world(std::make_unique<platform::World>("bench")), scope(*world) {
-    static const bool registered = [] {
-      auto& registry = platform::TypeRegistry::Instance();
-      platform::RegisterPlatformTypes(registry);
-      RegisterCoreTypes(registry);
-      RegisterCombatTypes(registry);
-      RegisterWorldTypes(registry);
-      RegisterModesTypes(registry);
-      RegisterFrontendTypes(registry);
-      platform::Log::SetEcho(false);
-      return true;
-    }();
-    (void)registered;
+    RegisterBenchTypes();
     Networking::RunningSingleplayer = true;
     manager = platform::Content::Instantiate(*world, "World/DestructionManager")->GetComponent<DestructionManager>();
   }

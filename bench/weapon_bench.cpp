@@ -4,39 +4,21 @@
 
 #include <memory>
 
-#include "combat/combat_types.h"
+#include "bench/bench_types.h"
 #include "combat/player_inventory.h"
 #include "combat/weapon_controller.h"
-#include "core/core_types.h"
 #include "core/networking.h"
 #include "core/player_controller.h"
-#include "frontend/frontend_types.h"
-#include "modes/modes_types.h"
-#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
 #include "platform/object/content.h"
-#include "platform/object/type_registry.h"
 #include "platform/object/world.h"
 #include "world/destruction_manager.h"
-#include "world/world_types.h"
 
 namespace {
 
 struct Level {
   Level() : world(std::make_unique<platform::World>("bench")), scope(*world) {
-    static const bool registered = [] {
-      auto& registry = platform::TypeRegistry::Instance();
-      platform::RegisterPlatformTypes(registry);
-      RegisterCoreTypes(registry);
-      RegisterCombatTypes(registry);
-      RegisterWorldTypes(registry);
-      RegisterModesTypes(registry);
-      RegisterFrontendTypes(registry);
-      platform::Content::InstallSceneLoader();
-      platform::Log::SetEcho(false);
-      return true;
-    }();
-    (void)registered;
+    RegisterBenchTypes();
     Networking::RunningSingleplayer = true;
     world->LoadScene("DestructionTest");
     world->StepFrames(5);

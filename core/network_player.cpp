@@ -182,8 +182,11 @@ bool NetworkPlayer::StandingOnGrass() const {
   auto& physics = GetWorld().GetSystem<platform::PhysicsWorld>();
   const platform::LayerMask mask = ~platform::Layers::GetMask({"LocalPlayer", "NetPlayer"});
   const auto hit = physics.Raycast(transform().Position(), -transform().Up(), 10, mask);
-  if (!hit || !hit->collider) return false;
-  const platform::GameObject& ground = hit->collider->gameObject();
+  return hit && hit->collider && GroundIsGrass(*hit->collider);
+}
+
+bool NetworkPlayer::GroundIsGrass(const platform::Collider& collider) {
+  const platform::GameObject& ground = collider.gameObject();
   if (ground.CompareTag("QuadTreeParent")) {
     const platform::MeshRenderer* renderer = ground.GetComponent<platform::MeshRenderer>();
     const platform::MaterialPtr material = renderer ? renderer->SharedMaterial() : nullptr;

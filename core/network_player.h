@@ -121,6 +121,8 @@ class NetworkPlayer : public platform::NetworkBehaviour {
   static std::int32_t CycleInt(std::int32_t value, std::int32_t max) { return value >= max ? value - max : value; }
   // The ground within 10 m below is tagged "Grass", or is a structure of a grass material.
   bool StandingOnGrass() const;
+  // The collider is tagged "Grass", or is a structure of a grass material.
+  static bool GroundIsGrass(const platform::Collider& collider);
   void HidePlayerModel();
   void ShowPlayerModel();
   // Shows the held weapon's model (not on the owner) and its hold pose.

@@ -129,6 +129,14 @@ void UiButtons::ToggleMaterialMenu() {
   if (BuildMenu* menu = BuildMenu::instance.Get().Get()) menu->ToggleMaterialMenu();
 }
 
+void UiButtons::DestroylookingAt() {
+  if (BuildMenu* menu = BuildMenu::instance.Get().Get()) menu->DestroylookingAt();
+}
+
+void UiButtons::PaintLookingAt() {
+  if (BuildMenu* menu = BuildMenu::instance.Get().Get()) menu->PaintLookingAt();
+}
+
 void UiButtons::OpenShop() {
   if (SiegeShop* shop = SiegeShop::Instance.Get().Get()) shop->OpenShopUi();
 }
@@ -315,6 +323,8 @@ void UiButtons::RegisterHandlers() {
   r.Add("OpenSpawnMenu", &UiButtons::OpenSpawnMenu);
   r.Add("ToggleBuildMenu", &UiButtons::ToggleBuildMenu);
   r.Add("ToggleMaterialMenu", &UiButtons::ToggleMaterialMenu);
+  r.Add("DestroylookingAt", &UiButtons::DestroylookingAt);
+  r.Add("PaintLookingAt", &UiButtons::PaintLookingAt);
   r.Add("OpenShop", &UiButtons::OpenShop);
   r.Add("Heal", &UiButtons::Heal);
   r.Add("OnRespawnButtonClicked", &UiButtons::OnRespawnButtonClicked);

@@ -118,6 +118,9 @@ class UiButtons : public platform::Behaviour {
   void OpenSpawnMenu();
   void ToggleBuildMenu();
   void ToggleMaterialMenu();
+  // The destroy and paint buttons act on the block under the aim.
+  void DestroylookingAt();
+  void PaintLookingAt();
   void OpenShop();
   void Heal();
   void OnRespawnButtonClicked();

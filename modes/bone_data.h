@@ -13,6 +13,9 @@ class BoneData : public platform::Behaviour {
   std::vector<platform::Ref<platform::Transform>> Bones;
 
   // Each bone takes the local rotation of the other body's bone at the same place in the list;
-  // bones past the end of the shorter list keep theirs.
+  // bones past the end of the shorter list keep theirs, and the first such copy logs a warning.
   void CopyFrom(const BoneData& other);
+
+ private:
+  bool warnedCounts_ = false;
 };

@@ -1,6 +1,11 @@
 #include "modes/modes_types.h"
 
 #include "modes/ai_base.h"
+#include "modes/ai_target.h"
+#include "modes/ai_test_driver.h"
+#include "modes/ai_wall.h"
+#include "modes/ai_weapon.h"
+#include "modes/ai_weapons.h"
 #include "modes/bone_data.h"
 #include "modes/deathmatch_manager.h"
 #include "modes/gamemode_manager.h"
@@ -25,12 +30,19 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
                 CustomMapBehaviour);
   RUBBLE_COMPONENT(registry, LobbySettings, Settings);
   registry.Component<SiegeManager>("SiegeManager");
+  registry.Component<AiWall>("AiWall");
   RUBBLE_COMPONENT(registry, GamemodeManager, allowVehicleSpawn, PvpEnabled, AllowNpcSpawn, ForceAiEnabled, FireEnabled,
                    AiCanShoot);
   RUBBLE_COMPONENT(registry, GamemodeObject, gamemode);
   RUBBLE_COMPONENT(registry, nullPly, h, s);
   registry.Component<SiegeSupply>("SiegeSupply");
-  registry.Component<AiBase>("AiBase");
+  RUBBLE_COMPONENT(registry, AiBase, Spine, speedModifier, AccelLerp, TurnLerp, AgentDefaultSpeed, Range, TargetLoS,
+                   FieldOfView, FootstepInterval, FootStepDelay);
+  RUBBLE_COMPONENT(registry, AiTarget, IsPlayer, TargetPoint);
+  RUBBLE_COMPONENT(registry, AiTestDriver, Soldier, ApproachFraction);
+  RUBBLE_RECORD(registry, AiWeapon, WeaponName, WeaponInHands, ShootSound, AttackRange, KillRewardMin, KillRewardMax,
+                SpeedMultiplier, damage, Interval, recoil, Spread, HoldTypeAnimId, MuzzleFlash);
+  RUBBLE_COMPONENT(registry, AiWeapons, Weapons, Tracer, MuzzleFlash);
   RUBBLE_COMPONENT(registry, BoneData, Bones);
   registry.Component<SiegeShop>("SiegeShop");
   registry.Component<DeathmatchManager>("DeathmatchManager");

@@ -2,7 +2,9 @@
 
 #include "platform/object/type_registry.h"
 #include "platform/render/render_codecs.h"
+#include "world/build_item.h"
 #include "world/build_menu.h"
+#include "world/build_menu_item.h"
 #include "world/building.h"
 #include "world/debris_lifetime.h"
 #include "world/destruction_manager.h"
@@ -21,8 +23,15 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, EffectPool, effectBudget, effects);
   RUBBLE_COMPONENT(registry, LodRegion, LodModel);
   registry.Component<DebrisLifetime>("DebrisLifetime");
-  registry.Component<BuildMenu>("BuildMenu");
-  registry.Component<Building>("Building");
+  registry.Enum<BuildItem::BuildItemType>({"Block", "Prop", "Other", "Vehicle"});
+  RUBBLE_RECORD(registry, BuildItemAiWall, pos, rot, scl);
+  RUBBLE_RECORD(registry, BuildItem, Name, Icon, prefab, material, DontApplyMaterial, DontApplyThickness, ItemType,
+                Offset, GenerateAiWall, AiWall);
+  RUBBLE_RECORD(registry, BuildItemsData, Items);
+  RUBBLE_COMPONENT(registry, BuildMenu, Content, MaterialContent, blocks, materials, Snapping, RotateWithPlayer,
+                   Rotation, BlockThickness);
+  RUBBLE_COMPONENT(registry, BuildMenuItem, Outline, Name, type);
+  RUBBLE_COMPONENT(registry, Building, BuildAllow);
   RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled);
   registry.Component<MapCreator>("MapCreator");
 }

@@ -67,6 +67,13 @@ Quaternion FromToRotation(Vector3 from, Vector3 to) {
 
 Quaternion Slerp(Quaternion a, Quaternion b, float t) { return glm::slerp(a, b, Clamp01(t)); }
 
+Quaternion Lerp(Quaternion a, Quaternion b, float t) {
+  const float k = Clamp01(t);
+  if (glm::dot(a, b) < 0) b = -b;
+  return glm::normalize(Quaternion(a.w + (b.w - a.w) * k, a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k,
+                                   a.z + (b.z - a.z) * k));
+}
+
 float Angle(Quaternion a, Quaternion b) {
   float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
   return 2.0f * std::acos(d) * kRadToDeg;
@@ -116,6 +123,23 @@ Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
 }
 
 Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * Clamp01(t); }
+
+Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadians, float maxLengthDelta) {
+  const float currentLength = Magnitude(current);
+  const float targetLength = Magnitude(target);
+  if (currentLength < 1e-6f || targetLength < 1e-6f) return MoveTowards(current, target, maxLengthDelta);
+  const Vector3 from = current / currentLength;
+  const Vector3 to = target / targetLength;
+  const float angle = std::acos(Clamp(glm::dot(from, to), -1.0f, 1.0f));
+  const float length = MoveTowards(currentLength, targetLength, maxLengthDelta);
+  if (angle <= maxRadians) return to * length;
+  Vector3 axisDirection = glm::cross(from, to);
+  if (SqrMagnitude(axisDirection) < 1e-12f) {
+    axisDirection = glm::cross(from, std::abs(from.y) < 0.99f ? axis::Up : axis::Right);
+  }
+  const Quaternion turn = glm::angleAxis(maxRadians, glm::normalize(axisDirection));
+  return glm::normalize(turn * from) * length;
+}
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }

@@ -44,6 +44,8 @@ Quaternion LookRotation(Vector3 forward, Vector3 up = axis::Up);
 Quaternion FromToRotation(Vector3 from, Vector3 to);
 Quaternion Slerp(Quaternion a, Quaternion b, float t);
 Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
+// A straight interpolation of the two rotations along the shorter way, normalised; t is clamped to 0..1.
+Quaternion Lerp(Quaternion a, Quaternion b, float t);
 float Angle(Quaternion a, Quaternion b);
 // The unsigned angle between two directions in degrees.
 float Angle(Vector3 a, Vector3 b);
@@ -57,6 +59,9 @@ Vector3 ClampMagnitude(Vector3 v, float maxLength);
 Vector3 ProjectOnPlane(Vector3 v, Vector3 normal);
 Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDelta);
 Vector3 Lerp(Vector3 a, Vector3 b, float t);
+// Turns `current` toward `target` by at most `maxRadians` and changes its length by at most
+// `maxLengthDelta`; it reaches `target` when both are within reach.
+Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadians, float maxLengthDelta);
 
 float Clamp(float v, float lo, float hi);
 float Clamp01(float v);

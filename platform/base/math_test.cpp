@@ -40,6 +40,21 @@ TEST(Math, LookRotationFacesTheDirection) {
   EXPECT_GT((LookRotation(dir) * axis::Up).y, 0);
 }
 
+TEST(Math, VectorRotateTowardsLimitsTurnAndLength) {
+  ExpectNear(RotateTowards(axis::Forward, axis::Right * 3.0f, 1, 1), Normalized(Vector3(std::sin(1.0f), 0, std::cos(1.0f))) * 2.0f);
+  ExpectNear(RotateTowards(axis::Forward, Vector3(0.5f, 0, 1), 1, 1), Vector3(0.5f, 0, 1));
+  const Vector3 back = RotateTowards(axis::Forward, -axis::Forward, 1, 1);
+  EXPECT_NEAR(Angle(axis::Forward, back), kRadToDeg, 1e-2f);
+  ExpectNear(RotateTowards(Vector3(0), axis::Up * 3.0f, 1, 1), axis::Up);
+}
+
+TEST(Math, QuaternionLerpTakesTheShorterWay) {
+  const Quaternion a = Euler(0, 10, 0);
+  const Quaternion b = -Euler(0, 50, 0);
+  ExpectNear(Lerp(a, b, 0.5f) * axis::Forward, Euler(0, 30, 0) * axis::Forward, 1e-3f);
+  ExpectNear(Lerp(a, b, 2.0f) * axis::Forward, Euler(0, 50, 0) * axis::Forward);
+}
+
 TEST(Math, AnglesAndScalars) {
   EXPECT_FLOAT_EQ(DeltaAngle(350, 10), 20);
   EXPECT_FLOAT_EQ(DeltaAngle(10, 350), -20);
