@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/network_player.h"
-#include "core/player_test_world.h"
+#include "core/rig_peer.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/peer_test_harness.h"
 #include "platform/render/camera.h"
@@ -24,29 +24,21 @@ using platform::World;
 
 constexpr int kWidth = 640, kHeight = 360;
 
-// One peer: the rig on a floor, a session that knows the players' names, and a network manager
-// with the avatar template.
-struct Peer {
-  Peer(std::u16string_view name, std::unique_ptr<platform::Transport> transport, Vector3 feet) {
-    World::Scope scope(scene.World());
-    Networking::RunningSingleplayer = false;
-    player = &scene.AddPlayer(feet);
-    manager = &scene.World().CreateGameObject("NetworkManager").AddComponent<platform::NetworkManager>();
-    manager->PlayerTemplate = "Network/Player";
-    manager->ConnectionApproval = true;
-    for (char16_t c : name) manager->ConnectionData.insert(manager->ConnectionData.end(), {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>(c >> 8)});
-    manager->SetTransport(std::move(transport));
-    platform::Content::Instantiate(scene.World(), "Network/Networking");
-  }
-  template <class F>
-  auto In(F&& f) {
-    World::Scope scope(scene.World());
-    return f();
-  }
+std::vector<std::uint8_t> Utf16Le(std::u16string_view text) {
+  std::vector<std::uint8_t> bytes;
+  for (char16_t c : text) bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c & 0xFF), static_cast<std::uint8_t>(c >> 8)});
+  return bytes;
+}
 
-  PlayerTestWorld scene;
-  PlayerController* player = nullptr;
-  platform::NetworkManager* manager = nullptr;
+// A peer with a session that knows the players' names.
+struct Peer : RigPeer {
+  Peer(std::u16string_view name, std::unique_ptr<platform::Transport> transport, Vector3 feet)
+      : RigPeer(Utf16Le(name), std::move(transport), feet) {
+    In([&] {
+      manager->ConnectionApproval = true;
+      return platform::Content::Instantiate(scene.World(), "Network/Networking");
+    });
+  }
 };
 
 // How many pixels differ clearly between two pictures within `radius` of a screen point.

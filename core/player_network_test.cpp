@@ -16,7 +16,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
-#include "core/player_test_world.h"
+#include "core/rig_peer.h"
 #include "platform/net/loopback_transport.h"
 #include "platform/net/net_message.h"
 #include "platform/net/network_manager.h"
@@ -73,28 +73,10 @@ class CallCountingTransport : public platform::Transport {
   std::map<std::uint32_t, int> calls_;
 };
 
-// One peer: the rig on a floor, the stick, the HUD stub and a network manager with the avatar template.
 // Each peer's player stands at his own place, out of the others' avatars' way.
-struct Peer {
-  Peer(const std::string& name, std::unique_ptr<platform::Transport> transport, Vector3 feet = {0, 0, 0}) {
-    World::Scope scope(scene.World());
-    Networking::RunningSingleplayer = false;
-    player = &scene.AddPlayer(feet);
-    platform::GameObject& net = scene.World().CreateGameObject("NetworkManager");
-    manager = &net.AddComponent<platform::NetworkManager>();
-    manager->PlayerTemplate = "Network/Player";
-    manager->ConnectionData = {static_cast<std::uint8_t>(name[0]), 0};
-    if (transport) manager->SetTransport(std::move(transport));
-  }
-  template <class F>
-  auto In(F&& f) {
-    World::Scope scope(scene.World());
-    return f();
-  }
-
-  PlayerTestWorld scene;
-  PlayerController* player = nullptr;
-  platform::NetworkManager* manager = nullptr;
+struct Peer : RigPeer {
+  Peer(const std::string& name, std::unique_ptr<platform::Transport> transport, Vector3 feet = {0, 0, 0})
+      : RigPeer({static_cast<std::uint8_t>(name[0]), 0}, std::move(transport), feet) {}
 };
 
 class PlayerReportTest : public ::testing::TestWithParam<bool> {
