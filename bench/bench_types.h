@@ -3,16 +3,13 @@
 #pragma once
 
 #include "apps/rubble/game_types.h"
-#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 
 inline void RegisterBenchTypes() {
   static const bool registered = [] {
-    auto& registry = platform::TypeRegistry::Instance();
-    platform::RegisterPlatformTypes(registry);
-    RegisterGameTypes(registry);
+    RegisterAllTypesOnce();
     platform::Content::InstallSceneLoader();
     platform::Log::SetEcho(false);
     return true;

@@ -6,7 +6,6 @@
 #include "apps/rubble/game_types.h"
 #include "core/settings_manager.h"
 #include "core/ui_buttons.h"
-#include "platform/app/platform_types.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
@@ -23,9 +22,7 @@ platform::Vector2 Centre(platform::GameObject& hud, const char* path) {
 }
 
 void BM_HudFrame(benchmark::State& state) {
-  auto& registry = platform::TypeRegistry::Instance();
-  platform::RegisterPlatformTypes(registry);
-  RegisterGameTypes(registry);
+  RegisterAllTypesOnce();
   platform::World world("bench");
   platform::World::Scope scope(world);
   platform::ScriptedPointers pointers;

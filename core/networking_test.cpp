@@ -1,24 +1,21 @@
 // The session with a host and clients stepped side by side in one process.
+#include "apps/rubble/game_types.h"
 #include "core/networking.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "combat/combat_types.h"
 #include "combat/damagable.h"
 #include "core/chat.h"
 #include "core/core_types.h"
 #include "core/network_player.h"
 #include "core/network_transform_addition.h"
-#include "frontend/frontend_types.h"
 #include "frontend/main_menu.h"
 #include "frontend/server_lobby_ui.h"
 #include "modes/gamemode_manager.h"
-#include "modes/modes_types.h"
 #include "modes/spawn_menu.h"
 #include "platform/base/log.h"
-#include "platform/app/platform_types.h"
 #include "platform/input/scripted_input.h"
 #include "platform/net/peer_test_harness.h"
 #include "platform/net/net_components.h"
@@ -76,12 +73,7 @@ struct Peer {
 class NetworkingTest : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
-    auto& registry = platform::TypeRegistry::Instance();
-    platform::RegisterPlatformTypes(registry);
-    RegisterCoreTypes(registry);
-    RegisterCombatTypes(registry);
-    RegisterModesTypes(registry);
-    RegisterFrontendTypes(registry);
+    RegisterAllTypesOnce();
     platform::Content::InstallSceneLoader();
   }
 

@@ -5,10 +5,9 @@
 
 #include <memory>
 
-#include "combat/combat_types.h"
+#include "apps/rubble/game_types.h"
 #include "combat/player_inventory.h"
 #include "combat/weapon_controller.h"
-#include "core/core_types.h"
 #include "core/fixed_touch_field.h"
 #include "core/hand_sway.h"
 #include "core/joystick.h"
@@ -17,16 +16,12 @@
 #include "core/player_controller.h"
 #include "core/settings_manager.h"
 #include "core/ui_buttons.h"
-#include "frontend/frontend_types.h"
-#include "modes/modes_types.h"
-#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
 #include "platform/input/scripted_input.h"
 #include "platform/object/content.h"
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
 #include "platform/physics/box_collider.h"
-#include "world/world_types.h"
 
 class PlayerTestWorld {
  public:
@@ -34,17 +29,7 @@ class PlayerTestWorld {
 
   explicit PlayerTestWorld(bool withFloor = true, bool withHud = true, bool withStick = true)
       : world_(std::make_unique<platform::World>("player")), scope_(*world_) {
-    static const bool registered = [] {
-      auto& registry = platform::TypeRegistry::Instance();
-      platform::RegisterPlatformTypes(registry);
-      RegisterCoreTypes(registry);
-      RegisterCombatTypes(registry);
-      RegisterWorldTypes(registry);
-      RegisterModesTypes(registry);
-      RegisterFrontendTypes(registry);
-      return true;
-    }();
-    (void)registered;
+    RegisterAllTypesOnce();
     platform::Log::SetEcho(false);
     Networking::RunningSingleplayer = true;
     world_->BeginScene("PlayerTest", 1);

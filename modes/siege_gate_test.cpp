@@ -5,20 +5,16 @@
 
 #include <memory>
 
+#include "apps/rubble/game_types.h"
 #include "core/chat.h"
-#include "core/core_types.h"
 #include "core/language_manager.h"
 #include "core/network_player.h"
 #include "core/networking.h"
 #include "core/player_controller.h"
 #include "core/ui_buttons.h"
-#include "combat/combat_types.h"
-#include "frontend/frontend_types.h"
 #include "frontend/main_menu.h"
 #include "modes/gamemode_manager.h"
-#include "modes/modes_types.h"
 #include "modes/siege_manager.h"
-#include "platform/app/platform_types.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/net/net_components.h"
@@ -27,7 +23,6 @@
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
 #include "platform/ui/text.h"
-#include "world/world_types.h"
 
 namespace {
 
@@ -88,17 +83,7 @@ struct Peer {
 class SiegeGateTest : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
-    auto& registry = platform::TypeRegistry::Instance();
-    static const bool registered = [&] {
-      platform::RegisterPlatformTypes(registry);
-      RegisterCoreTypes(registry);
-      RegisterCombatTypes(registry);
-      RegisterWorldTypes(registry);
-      RegisterModesTypes(registry);
-      RegisterFrontendTypes(registry);
-      return true;
-    }();
-    (void)registered;
+    RegisterAllTypesOnce();
     platform::Content::InstallSceneLoader();
   }
   void SetUp() override {

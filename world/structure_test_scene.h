@@ -4,11 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "combat/combat_types.h"
-#include "core/core_types.h"
+#include "apps/rubble/game_types.h"
 #include "core/networking.h"
 #include "core/settings_manager.h"
-#include "platform/app/platform_types.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/null_audio_backend.h"
 #include "platform/object/content.h"
@@ -17,25 +15,12 @@
 #include "platform/physics/box_collider.h"
 #include "platform/render/material_library.h"
 #include "platform/render/primitives.h"
-#include "frontend/frontend_types.h"
-#include "modes/modes_types.h"
-#include "world/world_types.h"
 #include "world/destruction_manager.h"
 
 class StructureTestScene {
  public:
   StructureTestScene() : world_(std::make_unique<platform::World>("structures")), scope_(*world_) {
-    static const bool registered = [] {
-      platform::RegisterPlatformTypes(platform::TypeRegistry::Instance());
-      auto& registry = platform::TypeRegistry::Instance();
-      RegisterCoreTypes(registry);
-      RegisterCombatTypes(registry);
-      RegisterWorldTypes(registry);
-      RegisterModesTypes(registry);
-      RegisterFrontendTypes(registry);
-      return true;
-    }();
-    (void)registered;
+    RegisterAllTypesOnce();
     Networking::RunningSingleplayer = true;
   }
 

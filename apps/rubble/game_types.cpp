@@ -4,6 +4,8 @@
 #include "core/core_types.h"
 #include "frontend/frontend_types.h"
 #include "modes/modes_types.h"
+#include "platform/app/platform_types.h"
+#include "platform/object/type_registry.h"
 #include "world/world_types.h"
 
 void RegisterGameTypes(platform::TypeRegistry& registry) {
@@ -12,4 +14,14 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   RegisterWorldTypes(registry);
   RegisterModesTypes(registry);
   RegisterFrontendTypes(registry);
+}
+
+void RegisterAllTypesOnce() {
+  static const bool registered = [] {
+    platform::TypeRegistry& registry = platform::TypeRegistry::Instance();
+    platform::RegisterPlatformTypes(registry);
+    RegisterGameTypes(registry);
+    return true;
+  }();
+  (void)registered;
 }
