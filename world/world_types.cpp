@@ -13,6 +13,7 @@
 #include "world/level_settings.h"
 #include "world/lod_region.h"
 #include "world/map_creator.h"
+#include "world/prop_breakable.h"
 #include "world/structure_material.h"
 
 void RegisterWorldTypes(platform::TypeRegistry& registry) {
@@ -34,4 +35,5 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, Building, BuildAllow);
   RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled);
   registry.Component<MapCreator>("MapCreator");
+  RUBBLE_COMPONENT(registry, PropBreakable, DonDoEffect);
 }
