@@ -29,7 +29,9 @@ constexpr const char* kCustomSpawnBlock = "Siege op. spawnpoint";
 // Replaces "{0}" and "{1}" in a title pattern.
 std::string Format(std::string pattern, const std::vector<std::string>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::string slot = "{" + std::to_string(i) + "}";
+    // Appended piece by piece: GCC 12 at -O3 misreads chained concatenation as an overlapping copy.
+    std::string slot = "{";
+    slot.append(std::to_string(i)).push_back('}');
     if (const std::size_t at = pattern.find(slot); at != std::string::npos) pattern.replace(at, slot.size(), values[i]);
   }
   return pattern;

@@ -225,7 +225,7 @@ TEST_F(SiegeHostTest, TheHostKeepsOneCrateAndRemembersBothPlacesAndTheRoamPoints
   EXPECT_EQ(crate.Health, 600);
   EXPECT_EQ(Siege().NetworkSupply.Value(), crate.id);
   EXPECT_EQ(SiegeManager::PossibleSupplyPoints.Get(),
-            (std::vector<Vector3>{{-5, 0.4f, 4}, {5, 0.4f, 4}, {-6, 0, -6}, {6, 0, -6}}));
+            (std::vector<Vector3>{{-4, 0.4f, 4}, {4, 0.4f, 4}, {-6, 0, -6}, {6, 0, -6}}));
   // The player stands at a spawn point of the defended crate.
   const Vector3 feet = PlayerController::instance->transform().Position();
   EXPECT_LT(std::abs(feet.z - (crate.transform().Position().z - 2.5f)), 0.3f);
@@ -261,9 +261,9 @@ TEST_F(SiegeHostTest, TheFirstOperatorComesInTheWavesFirstFrameWithItsWeapon) {
   EXPECT_EQ(weapons.Selected()->WeaponName, "SMG");
   // It stands in one of the two spheres.
   const Vector3 at = Siege().Operators[0]->transform().Position();
-  const float south = glm::distance(Vector3(at.x, 0, at.z), Vector3(0, 0, -30));
-  const float east = glm::distance(Vector3(at.x, 0, at.z), Vector3(30, 0, 0));
-  EXPECT_LT(std::min(south, east), 3.2f);
+  const float north = glm::distance(Vector3(at.x, 0, at.z), Vector3(0, 0, 30));
+  const float west = glm::distance(Vector3(at.x, 0, at.z), Vector3(-30, 0, 0));
+  EXPECT_LT(std::min(north, west), 3.2f);
   EXPECT_TRUE(Siege().Operators[0]->GetComponent<platform::NetworkObject>()->IsSpawned());
 }
 
