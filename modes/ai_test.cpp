@@ -131,6 +131,11 @@ TEST_F(AiPerceptionTest, FieldOfViewRespawnGraceAndDeath) {
 
 TEST_F(AiPerceptionTest, OtherTargetsAtAnyAngleWallsAndTheNearestWins) {
   AiBase& ai = scene.Soldier({0, 0, 0});
+  AiTarget& crate = scene.Block("Crate", {6, 0.5f, -8}, {1, 1, 1}).AddComponent<AiTarget>();
+  scene.Frames(1);
+  EXPECT_EQ(Nearest(ai, false), &crate) << "a crate behind is seen at any angle";
+  platform::Destroy(crate.gameObject());
+  scene.Frames(1);
   AiBase& behind = scene.Soldier({0, 0, -10});
   EXPECT_EQ(Nearest(ai, false), behind.GetComponent<AiTarget>()) << "another soldier at any angle";
   EXPECT_EQ(Nearest(ai, true), nullptr) << "a soldier is not a player";
