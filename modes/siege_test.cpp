@@ -11,6 +11,8 @@
 #include "apps/rubble/game_types.h"
 #include "apps/rubble/single_player_start.h"
 #include "combat/damagable.h"
+#include "combat/player_inventory.h"
+#include "combat/weapon_controller.h"
 #include "core/network_player.h"
 #include "core/networking.h"
 #include "core/player_controller.h"
@@ -26,6 +28,7 @@
 #include "platform/net/network_object.h"
 #include "platform/object/content.h"
 #include "platform/object/world.h"
+#include "platform/render/camera.h"
 #include "platform/ui/text.h"
 #include "world/build_menu.h"
 #include "world/map_creator.h"
@@ -319,6 +322,22 @@ TEST_F(SiegeHostTest, WaveEndsPay10Then20AndRestoreTheCrate) {
   EXPECT_EQ(crate.Health, 600);
   EXPECT_FLOAT_EQ(crate.HealthBar->fillAmount, 1);
   EXPECT_EQ(Siege().GetWaveCount(), 3);
+}
+
+TEST_F(SiegeHostTest, AHammerBlowLowersTheCratesBar) {
+  Load();
+  SiegeSupply& crate = *SiegeSupply::MainSupplies.Get();
+  const Vector3 centre = crate.transform().Position();
+  PlayerController::instance->MoveTo({centre.x, 1.05f, centre.z - 1.3f});
+  PlayerInventory& inventory = *PlayerInventory::instance.Get();
+  for (std::size_t i = 0; i < inventory.items.size(); ++i) {
+    if (inventory.items[i]->WeaponData->name == "SledgeHammer") inventory.SelectWeapon(static_cast<std::int32_t>(i), false);
+  }
+  Frames(2);
+  platform::Camera::Main()->transform().LookAt(centre);
+  WeaponController::instance->OnHit();
+  EXPECT_LT(crate.Health, 600);
+  EXPECT_LT(crate.HealthBar->fillAmount, 1);
 }
 
 TEST_F(SiegeHostTest, BreakingTheCrateLosesOnceAndTheWavesGoOn) {
