@@ -62,3 +62,49 @@ void BM_AiPerception(benchmark::State& state) {
 BENCHMARK(BM_AiPerception)->ArgsProduct({{5, 20, 40}, {1, 0}})->ArgNames({"agents", "onlyPlayer"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One host frame of a Deathmatch match on DeathmatchTest in a single-player session: N bots from the
+// spawn routine roaming, perceiving every target and fighting, with navigation, among four players.
+#include "apps/rubble/single_player_start.h"
+#include "modes/gamemode_manager.h"
+#include "modes/lobby_settings.h"
+
+namespace {
+
+struct DeathmatchLevel {
+  explicit DeathmatchLevel(int bots) : world(std::make_unique<platform::World>("bench")), scope(*world) {
+    RegisterBenchTypes();
+    GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Deathmatch;
+    auto options = std::make_shared<LobbySettings::SettingList>();
+    for (const auto& [name, choice] : {std::pair{"Bots", 0}, {"Number of bots", bots - 1}, {"difficulty", 1}}) {
+      LobbySetting setting;
+      setting.SettingName = name;
+      setting.Choice = choice;
+      options->push_back(setting);
+    }
+    LobbySettings::settinsGlobal = options;
+    if (!StartSinglePlayerSession(*world)) throw std::runtime_error("no session");
+    world->LoadScene("DeathmatchTest");
+    world->StepFrames(2);
+    for (const platform::Vector3 feet : {platform::Vector3(-4, 0, -4), {4, 0, 4}, {-4, 0, 4}, {4, 0, -4}}) {
+      platform::GameObject& avatar = world->CreateGameObject("Avatar");
+      avatar.transform().SetPosition(feet + platform::Vector3(0, 0.9f, 0));
+      avatar.SetLayer(platform::Layers::NameToLayer("NetPlayer"));
+      avatar.AddComponent<platform::BoxCollider>().size = {0.6f, 1.8f, 0.6f};
+      avatar.AddComponent<NetworkPlayer>().WhenRespawned = -100;
+      avatar.AddComponent<AiTarget>().IsPlayer = true;
+    }
+    world->StepFrames(30);
+  }
+  std::unique_ptr<platform::World> world;
+  platform::World::Scope scope;
+};
+
+void BM_DeathmatchHostFrame(benchmark::State& state) {
+  DeathmatchLevel level(static_cast<int>(state.range(0)));
+  for (auto _ : state) level.world->Step(1.0f / 60.0f);
+  state.counters["agents"] = static_cast<double>(AiBase::AllAis->size());
+}
+BENCHMARK(BM_DeathmatchHostFrame)->Arg(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
