@@ -4,6 +4,7 @@
 // BM_AiHostFrame: whole host frames while every soldier walks back and forth between the ring and
 // the players, looks at what it sees (or where it goes), searches every frame and shoots on sight;
 // 0 soldiers gives the level's own frame.
+// BM_DeathmatchHostFrame: whole host frames of a Deathmatch match with its bots.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,12 +12,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "apps/rubble/single_player_start.h"
 #include "bench/bench_types.h"
 #include "core/network_player.h"
 #include "core/networking.h"
 #include "modes/ai_base.h"
 #include "modes/ai_target.h"
 #include "modes/ai_weapons.h"
+#include "modes/gamemode_manager.h"
+#include "modes/lobby_settings.h"
 #include "platform/nav/nav_surface.h"
 #include "platform/net/loopback_network.h"
 #include "platform/net/loopback_transport.h"
@@ -130,16 +134,8 @@ void BM_AiHostFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AiHostFrame)->Arg(0)->Arg(10)->Arg(20)->ArgName("agents")->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-// One host frame of a Deathmatch match on DeathmatchTest in a single-player session: N bots from the
-// spawn routine roaming, perceiving every target and fighting, with navigation, among four players.
-#include "apps/rubble/single_player_start.h"
-#include "modes/gamemode_manager.h"
-#include "modes/lobby_settings.h"
-
-namespace {
-
+// A Deathmatch match on DeathmatchTest in a single-player session: N bots from the spawn routine
+// roaming, perceiving every target and fighting, with navigation, among four players.
 struct DeathmatchLevel {
   explicit DeathmatchLevel(int bots) : world(std::make_unique<platform::World>("bench")), scope(*world) {
     RegisterBenchTypes();
