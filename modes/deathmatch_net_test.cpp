@@ -1,7 +1,7 @@
-// Deathmatch with a host and two clients stepped side by side, each loading DeathmatchTest: every
-// player starts at the weapon choice and respawns with his pair, the host's bots carry the same
-// weapon everywhere and fight, a client's kill is credited and rewarded to that client alone, the
-// body lies on every peer and the bot leaves every peer and comes back.
+// Deathmatch with a host and two clients stepped side by side, over loopback and over ENet, each
+// loading DeathmatchTest: every player starts at the weapon choice and respawns with his pair, the
+// host's bots carry the same weapon everywhere and fight, a client's kill is credited and rewarded to
+// that client alone, the body lies on every peer and the bot leaves every peer and comes back.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -97,7 +97,7 @@ struct Peer {
   platform::NetworkManager* manager = nullptr;
 };
 
-class DeathmatchNetTest : public ::testing::Test {
+class DeathmatchNetTest : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
     RegisterAllTypesOnce();
@@ -127,13 +127,13 @@ class DeathmatchNetTest : public ::testing::Test {
   void TearDown() override { platform::Log::SetEcho(true); }
   std::vector<Peer*> All() { return {host_.get(), clients_[0].get(), clients_[1].get()}; }
 
-  platform::PeerTestHarness peers_{false, 0.02f};
+  platform::PeerTestHarness peers_{GetParam(), 0.02f};
   platform::LogCapture log_;
   std::unique_ptr<Peer> host_;
   std::vector<std::unique_ptr<Peer>> clients_;
 };
 
-TEST_F(DeathmatchNetTest, ThroughTheChoiceARespawnBotsFightingAClientsKillAndTheBotsReturn) {
+TEST_P(DeathmatchNetTest, ThroughTheChoiceARespawnBotsFightingAClientsKillAndTheBotsReturn) {
   // Every player chose his pair (alice a carbine and grenades) and respawned holding them.
   for (Peer* p : All()) {
     p->In([&] {
@@ -211,5 +211,8 @@ TEST_F(DeathmatchNetTest, ThroughTheChoiceARespawnBotsFightingAClientsKillAndThe
   EXPECT_EQ(host_->In([] { return DeathmatchManager::instance.Get()->BotBudget; }), 0);
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, DeathmatchNetTest, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "enet" : "loopback"; });
 
 }  // namespace
