@@ -26,7 +26,7 @@ class ScriptedDefaultNetwork : public DefaultAdNetwork {
     void Show() override;
     std::optional<std::string> Hide() override;
 
-    bool shown = true;
+    bool shown = true;  // a banner shows once made, until hidden
     std::string placement;
     // When set, hiding fails with this message.
     std::optional<std::string> hideFailure;

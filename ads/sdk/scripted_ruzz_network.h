@@ -24,7 +24,7 @@ class ScriptedRuzzNetwork : public RuzzAdNetwork {
   // The player closes the interstitial.
   void Hide(const std::string& unitId) { OnInterstitialHidden.Invoke(unitId); }
 
-  // Calls with their first argument, e.g. "LoadInterstitial 0123456789abcdef"; the key is not kept here.
+  // Calls with their unit, e.g. "LoadInterstitial 0123456789abcdef"; "SetSdkKey" goes in without its key.
   int Count(std::string_view call) const;
 
   std::vector<std::string> calls;
