@@ -315,7 +315,7 @@ TEST_F(ExplosivesTest, AStickyChargeStopsFacingTheSurfaceAndSoundsOnce) {
   scene.Seconds(1);
   auto* body = charge.GetComponent<platform::Rigidbody>();
   EXPECT_TRUE(body->isKinematic);
-  EXPECT_NEAR(charge.transform().Position().z, 2.8f, 0.2f);
+  EXPECT_NEAR(charge.transform().Position().z, 2.8f, 0.03f) << "on the slab's face";
   EXPECT_GT(glm::dot(charge.transform().Forward(), Vector3(0, 0, -1)), 0.99f) << "faces out of the slab";
   EXPECT_EQ(scene.Plays("Impact"), 1);
   const Vector3 stuck = charge.transform().Position();

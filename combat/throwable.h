@@ -44,7 +44,11 @@ class Throwable : public platform::NetworkBehaviour {
 
  private:
   void PlayStickingSoundReceived();
+  platform::Vector3 SurfacePoint(const platform::Collision& collision) const;
 
   platform::Subscription damageSubscription_ = 0;
   bool pushPending_ = false;
+  // Where the body was before the last two physics steps.
+  platform::Vector3 pathStart_{0};
+  platform::Vector3 lastPosition_{0};
 };
