@@ -45,6 +45,8 @@ void BM_Blast(benchmark::State& state) {
     explosive.ExplosionRadius = kRadius;
     explosive.Damage = 100;
     explosive.VoxelSize = 0.25f;
+    // The game synthesises a clip once; a fresh world would do it inside the blast.
+    scene.World().Destroy(*platform::Content::Instantiate(scene.World(), "Effects/Explosion"));
     scene.World().Step(platform::Clock::kFixedDeltaTime);
     const auto start = std::chrono::steady_clock::now();
     explosive.Explode();
