@@ -248,6 +248,25 @@ TEST_F(ExplosivesTest, ARocketBlastsAtItsFuseOrOnImpact) {
   EXPECT_EQ(scene.Explosions(), 3);
 }
 
+// A rocket covers 0.8 m a physics step: it is found touching a thin wall only once it is half through.
+TEST_F(ExplosivesTest, ARocketBlowsUpOnTheFaceOfAThinWallItHits) {
+  GameObject& wall = scene.Wall("Wall", {0, 0, 5}, 4);
+  wall.transform().SetEulerAngles({0, 90, 0});
+  scene.destruction->InitStructure(&wall);
+  // Each at its own corner of the wall, clear of the others' holes, starting a fifth of a step further.
+  const std::vector<platform::Vector2> corners = {{-1.5f, 0.5f}, {1.5f, 0.5f}, {-1.5f, 3.5f}, {1.5f, 3.5f}, {0, 2}};
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const float start = 0.16f * static_cast<float>(i);
+    scene.Make("Projectiles/Rocket", {corners[i].x, corners[i].y, start}, {0, 0, -1});
+    scene.Seconds(0.5f);
+    const std::vector<Explosion*> blasts = scene.World().FindObjectsOfType<Explosion>();
+    ASSERT_EQ(blasts.size(), i + 1);
+    const float z = blasts.back()->transform().Position().z;
+    EXPECT_LE(z, 4.91f) << "starting " << start << " m on";
+    EXPECT_GE(z, 4.5f) << "starting " << start << " m on";
+  }
+}
+
 TEST_F(ExplosivesTest, AStaticRocketStaysKinematic) {
   Rocket& rocket = StillRocket({0, 1, 0});
   rocket.StaticFromStart = true;

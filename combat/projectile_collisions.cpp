@@ -5,6 +5,7 @@
 #include "platform/object/game_object.h"
 #include "platform/object/world.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
 #include "platform/physics/physics_world.h"
 
 void IgnoreBody(platform::GameObject& projectile, const platform::GameObject* body) {
@@ -21,4 +22,18 @@ void IgnoreLocalPlayer(platform::GameObject& projectile) {
   IgnoreBody(projectile, avatar ? &avatar->gameObject() : nullptr);
   const PlayerController* rig = PlayerController::instance.Get().Get();
   IgnoreBody(projectile, rig ? &rig->gameObject() : nullptr);
+}
+
+platform::Vector3 ProjectilePath::SurfacePoint(const platform::GameObject& projectile,
+                                               const platform::Collision& collision) const {
+  const platform::Vector3 now = projectile.transform().Position();
+  const platform::Vector3 path = now - start_;
+  const float length = glm::length(path);
+  if (length < 1e-4f) return now;
+  auto& physics = projectile.GetWorld().GetSystem<platform::PhysicsWorld>();
+  for (const platform::RaycastHit& hit :
+       physics.RaycastAll(start_, path, length, platform::Layers::kAll, platform::QueryTriggers::Ignore)) {
+    if (hit.collider == collision.collider) return hit.point;
+  }
+  return now;
 }

@@ -52,8 +52,15 @@ void Rocket::Update() {
   }
 }
 
-void Rocket::OnCollisionEnter(const platform::Collision&) {
+void Rocket::FixedUpdate() {
+  if (platform::Rigidbody* body = rb_.Get()) path_.Step(body->Position());
+}
+
+void Rocket::OnCollisionEnter(const platform::Collision& collision) {
   if (!Networking::isHost() || ExplodeOnlyWithFuse || exploded) return;
+  // By the step its contact is found in, a rocket has gone half through a thin wall: it blows up
+  // where its path met the surface, on the side it came from.
+  transform().SetPosition(path_.SurfacePoint(gameObject(), collision));
   Explode();
 }
 

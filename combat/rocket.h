@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "combat/projectile_collisions.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/object/field_codec.h"
 #include "platform/object/ref.h"
@@ -47,6 +48,7 @@ class Rocket : public platform::NetworkBehaviour {
   void Awake() override;
   void Start() override;
   void Update() override;
+  void FixedUpdate() override;
   void OnCollisionEnter(const platform::Collision& collision) override;
 
  private:
@@ -54,4 +56,5 @@ class Rocket : public platform::NetworkBehaviour {
   void LeaveTrail();
 
   platform::Ref<platform::Rigidbody> rb_;
+  ProjectilePath path_;
 };

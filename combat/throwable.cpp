@@ -6,7 +6,6 @@
 #include "platform/object/game_object.h"
 #include "platform/object/world.h"
 #include "platform/physics/collision.h"
-#include "platform/physics/physics_world.h"
 #include "world/destruction_manager.h"
 
 Throwable::Throwable() { RegisterClientRpc(kPlayStickingSoundCall, &Throwable::PlayStickingSoundReceived); }
@@ -32,10 +31,7 @@ void Throwable::Start() {
 // The push waits for the physics step after the first frame: a rocket on the same object (a
 // grenade's fuse) keeps the body kinematic until its own first frame, whichever runs first.
 void Throwable::FixedUpdate() {
-  if (platform::Rigidbody* body = rb.Get()) {
-    pathStart_ = lastPosition_;
-    lastPosition_ = body->Position();
-  }
+  if (platform::Rigidbody* body = rb.Get()) path_.Step(body->Position());
   if (!pushPending_) return;
   pushPending_ = false;
   if (platform::Rigidbody* body = rb.Get()) body->AddForce(transform().Forward() * ThrowForce);
@@ -46,24 +42,11 @@ void Throwable::OnCollisionEnter(const platform::Collision& collision) {
   if (!Networking::isHost() || !Sticky || !body || body->isKinematic) return;
   body->isKinematic = true;
   if (!collision.contacts.empty()) {
-    transform().SetPositionAndRotation(SurfacePoint(collision), platform::LookRotation(collision.contacts.front().normal));
+    // A fast throw has sunk into what it touched: it sticks where its path met the surface.
+    const platform::Vector3 surface = path_.SurfacePoint(gameObject(), collision);
+    transform().SetPositionAndRotation(surface, platform::LookRotation(collision.contacts.front().normal));
   }
   if (!StickSound.empty()) PlayStickingSound_ClientRpc();
-}
-
-// A fast throw has sunk into what it touched by the step its contact is found in: it sticks where
-// its path of the last two steps met the surface.
-platform::Vector3 Throwable::SurfacePoint(const platform::Collision& collision) const {
-  const platform::Vector3 now = transform().Position();
-  const platform::Vector3 path = now - pathStart_;
-  const float length = glm::length(path);
-  if (length < 1e-4f) return now;
-  auto& physics = GetWorld().GetSystem<platform::PhysicsWorld>();
-  for (const platform::RaycastHit& hit : physics.RaycastAll(pathStart_, path, length, platform::Layers::kAll,
-                                                           platform::QueryTriggers::Ignore)) {
-    if (hit.collider == collision.collider) return hit.point;
-  }
-  return now;
 }
 
 void Throwable::PlayStickingSound_ClientRpc() { SendClientRpc(kPlayStickingSoundCall, platform::RpcTargets::All()); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "combat/projectile_collisions.h"
 #include "platform/base/event.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/object/ref.h"
@@ -44,11 +45,8 @@ class Throwable : public platform::NetworkBehaviour {
 
  private:
   void PlayStickingSoundReceived();
-  platform::Vector3 SurfacePoint(const platform::Collision& collision) const;
 
   platform::Subscription damageSubscription_ = 0;
   bool pushPending_ = false;
-  // Where the body was before the last two physics steps.
-  platform::Vector3 pathStart_{0};
-  platform::Vector3 lastPosition_{0};
+  ProjectilePath path_;
 };
