@@ -35,5 +35,5 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, Building, BuildAllow);
   RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled);
   registry.Component<MapCreator>("MapCreator");
-  RUBBLE_COMPONENT(registry, PropBreakable, DonDoEffect);
+  RUBBLE_COMPONENT(registry, PropBreakable, BrokenProp, BreakSound, DamageSound, Health, DonDoEffect);
 }
