@@ -1,8 +1,10 @@
-// Building a block on one peer: where it lands, its scale, paint, registration, AI wall and record.
+// Building a block on a host alone: where it lands, its scale, paint, registration, AI wall and record.
 #include <gtest/gtest.h>
 
 #include "modes/ai_wall.h"
 #include "modes/gamemode_manager.h"
+#include "platform/net/network_manager.h"
+#include "platform/net/peer_test_harness.h"
 #include "platform/object/content.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
@@ -15,6 +17,7 @@
 namespace {
 
 struct BuildingBuildTest : ::testing::Test {
+  platform::PeerTestHarness peers{false};
   StructureTestScene scene;
   Building* building = nullptr;
   BuildMenu* menu = nullptr;
@@ -24,6 +27,9 @@ struct BuildingBuildTest : ::testing::Test {
     scene.AddManager();
     building = platform::Content::Instantiate(scene.World(), "World/Building")->GetComponent<Building>();
     menu = platform::Content::Instantiate(scene.World(), "Ui/BuildMenu")->GetComponent<BuildMenu>();
+    auto& net = scene.World().CreateGameObject("NetworkManager").AddComponent<platform::NetworkManager>();
+    net.SetTransport(peers.HostTransport());
+    ASSERT_TRUE(net.StartHost());
   }
   void SetUp() override { Start(GamemodeManager::Gamemode::Building); }
 
