@@ -72,9 +72,16 @@ TEST_F(BuildingBuildTest, APlateBlockIsPaintedAndRegisteredWithItsPaint) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->mat, paint);
 
-  BuildMenu::Paint(block, menu->materials.Items[4]);
-  EXPECT_EQ(DestructionManager::FindStructure(block)->mat, menu->materials.Items[4].material)
-      << "the structure then burns and breaks as its new paint";
+  menu->PaintBlock(block, 4);
+  const platform::MaterialPtr repaint = menu->materials.Items[4].material;
+  EXPECT_EQ(DestructionManager::FindStructure(block)->mat, repaint) << "it then burns and breaks as its new paint";
+  // The rebuild after a hit keeps the new paint.
+  const int plates = StructureTestScene::PlateCount(block);
+  DestructionManager::instance.Get()->DoDamage(StructureTestScene::At({0, 0.5f, 1.5f}), 0.25f, 0.3f, std::nullopt,
+                                               false, false);
+  for (int i = 0; i < 30; ++i) scene.World().Step(1.0f / 60);
+  EXPECT_NE(StructureTestScene::PlateCount(block), plates) << "the hit split plates";
+  EXPECT_EQ(block.GetComponent<platform::MeshRenderer>()->SharedMaterial(), repaint);
 }
 
 TEST_F(BuildingBuildTest, AWallKeepsItsScaleAndACrateKeepsItsLookIsTaggedAndHeldStill) {
