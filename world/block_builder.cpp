@@ -47,16 +47,13 @@ void RegisterStructures(platform::GameObject& block) {
   });
 }
 
-// The host spawns the block's network objects; a client drops its own copies, quietly, and gets the
-// host's. The block's own object is built on the clients from the row's template; one nested in it
-// must name its own template.
-void ShareNetworkObjects(platform::GameObject& block, const std::string& blockTemplate) {
+// The host spawns the block's network objects; the clients build them from their templates (one
+// nested in a block is an entry naming a template of its own). A client drops its own copies,
+// quietly, and gets the host's.
+void ShareNetworkObjects(platform::GameObject& block) {
   const std::vector<platform::NetworkObject*> objects = block.GetComponentsInChildren<platform::NetworkObject>(true);
   if (Networking::isHost()) {
-    for (platform::NetworkObject* object : objects) {
-      if (&object->gameObject() == &block && object->Template.empty()) object->Template = blockTemplate;
-      object->Spawn();
-    }
+    for (platform::NetworkObject* object : objects) object->Spawn();
     return;
   }
   for (PropBreakable* prop : block.GetComponentsInChildren<PropBreakable>(true)) prop->DonDoEffect = true;
@@ -96,7 +93,7 @@ platform::GameObject* BuildMenu::BuildBlock(const BuildItem& itm, const BuildIte
   if (InMode(GamemodeManager::Gamemode::Building)) {
     if (platform::Rigidbody* body = block->GetComponent<platform::Rigidbody>()) body->isKinematic = true;
   } else {
-    ShareNetworkObjects(*block, itm.prefab.path);
+    ShareNetworkObjects(*block);
   }
   if (mbs) {
     if (Building* building = Building::instance.Get().Get()) building->mapBlocks.emplace_back(block, *mbs);

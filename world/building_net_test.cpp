@@ -4,6 +4,8 @@
 // peer that joins, and the refusal of requests that name no catalogue row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -219,6 +221,66 @@ TEST_F(BuildingNetTest, OutsideBuildingModeTheBarricadeAndABlocksNetworkObjectCo
   peers_->Settle();
   EXPECT_EQ(crates(Client(0)), 1);
   EXPECT_EQ(crates(*host_), 1);
+  EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
+}
+
+// The game's content with one more template: a block that carries a crate as an entry of its own.
+class ContentWithNestedCrate {
+ public:
+  static constexpr const char* kBlock = "Test/CrateOnPlinth";
+
+  ContentWithNestedCrate() : real_(platform::Content::Root()) {
+    namespace fs = std::filesystem;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "templates/Test");
+    for (const fs::directory_entry& entry : fs::directory_iterator(real_)) {
+      if (entry.path().filename() != "templates") fs::create_directory_symlink(entry.path(), root_ / entry.path().filename());
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(real_ / "templates")) {
+      fs::create_symlink(entry.path(), root_ / "templates" / entry.path().filename());
+    }
+    std::ofstream(root_ / "templates" / (std::string(kBlock) + ".json"))
+        << R"({"name": "CrateOnPlinth", "children": [{"template": "Props/WoodenCrate", "position": [0, 1, 0]}]})";
+    platform::Content::SetRoot(root_);
+  }
+  ~ContentWithNestedCrate() {
+    platform::Content::SetRoot(real_);
+    std::filesystem::remove_all(root_);
+  }
+
+ private:
+  std::filesystem::path real_;
+  std::filesystem::path root_ = std::filesystem::temp_directory_path() / "rubble_building_nested_content";
+};
+
+TEST_F(BuildingNetTest, ACrateNestedInABlockIsSpawnedByTheHostAndBuiltFromItsOwnTemplate) {
+  ContentWithNestedCrate content;
+  StartWithTwoClients(Mode::Demolition);
+  for (BuildingPeer* peer : {host_.get(), &Client(0), &Client(1)}) {
+    BuildItem row = peer->menu->blocks.Items[kCrateRow];
+    row.prefab.path = ContentWithNestedCrate::kBlock;
+    peer->menu->blocks.Items.push_back(row);
+  }
+  host_->In([&] {
+    BuildMenu& menu = *host_->menu;
+    return menu.BuildBlock(menu.blocks.Items.back(), menu.materials.At(0), {6, 0, 2}, platform::Euler({0, 0, 0}),
+                           Vector3(0));
+  });
+  auto crates = [](BuildingPeer& peer) {
+    return peer.In([&] {
+      int spawned = 0;
+      for (platform::NetworkObject* object : peer.world->FindObjectsOfType<platform::NetworkObject>()) {
+        spawned += object->gameObject().Name() == "WoodenCrate" && !object->IsBeingDestroyed() && object->IsSpawned();
+      }
+      return spawned;
+    });
+  };
+  ASSERT_TRUE(peers_->PumpUntil([&] { return crates(Client(0)) == 1 && crates(Client(1)) == 1; }));
+  peers_->Settle();
+  EXPECT_EQ(crates(Client(1)), 1) << "the host's, in place of the client's own copy";
+  platform::GameObject* crate = Client(1).In([&] { return Client(1).world->Find("WoodenCrate"); });
+  ASSERT_NE(crate, nullptr);
+  EXPECT_NEAR(crate->transform().Position().y, 1, 1e-4f);
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
 }
 

@@ -59,7 +59,6 @@ void Building::Build(platform::Vector3 pos, platform::Vector3 rot) {
 void Building::BuildBarricade(platform::Vector3 pos, platform::Vector3 rot) {
   platform::GameObject* barricade = platform::Content::Instantiate(kBarricade, pos, platform::Euler(rot));
   if (platform::NetworkObject* shared = barricade ? barricade->GetComponent<platform::NetworkObject>() : nullptr) {
-    if (shared->Template.empty()) shared->Template = kBarricade;
     shared->Spawn();
   }
   AiWall::UpdateWallsAtPoints();
