@@ -45,6 +45,11 @@ class BuildMenu : public platform::NetworkBehaviour {
   void SetThickness(float slider);
   // Shows only the block entries of that item type.
   void SortBlocks(int typeId);
+  // The block menu's tabs.
+  void ShowBlocks() { SortBlocks(static_cast<int>(BuildItem::BuildItemType::Block)); }
+  void ShowProps() { SortBlocks(static_cast<int>(BuildItem::BuildItemType::Prop)); }
+  void ShowOther() { SortBlocks(static_cast<int>(BuildItem::BuildItemType::Other)); }
+  void ShowVehicles() { SortBlocks(static_cast<int>(BuildItem::BuildItemType::Vehicle)); }
 
   void Select(const BuildItem* itm);
   void SelectMaterial(const BuildItem* itm);
