@@ -1,6 +1,6 @@
 // The cost of starting a match from the menu: a built-in level loaded for a single-player game up to
-// its first frame (the navigation mesh's bake, which that frame holds, is also timed on its own), and
-// the map list opened over a maps folder of large custom maps.
+// its first frame with its navigation mesh baked (the bake alone is also timed, as a counter), and the
+// map list opened over a maps folder of large custom maps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,6 +31,7 @@ void BM_LevelLoad(benchmark::State& state) {
     state.ResumeTiming();
     while (menu.World().ActiveScene().name != map.MapName) menu.Frames(1);
     menu.Frames(1);
+    menu.World().GetSystem<platform::NavWorld>().Flush();
     state.PauseTiming();
     platform::NavSurface* surface = menu.World().Find("Navmesh")->GetComponent<platform::NavSurface>();
     const auto bakeStart = std::chrono::steady_clock::now();

@@ -24,8 +24,8 @@ def rect(pos=(0, 0), size=(100, 40), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretc
 
 
 def text(name, words, pos=(0, 0), size=(400, 40), font=26, align="MiddleCenter", colour=LIGHT, anchor=(0.5, 0.5),
-         stretch=False, localized=True):
-    components = [rect(pos, size, anchor, stretch=stretch),
+         stretch=False, localized=True, pivot=(0.5, 0.5)):
+    components = [rect(pos, size, anchor, pivot, stretch),
                   {"type": "Text", "fields": {"text": words, "fontSize": font, "alignment": align, "color": colour,
                                               "shadow": True, "raycastTarget": False}}]
     if localized:
@@ -130,7 +130,7 @@ def map_selection(maps):
                                            "components": [rect((0, 0), (820, 520), anchor=(0.5, 1), pivot=(0.5, 1)),
                                                           {"type": "LayoutGroup",
                                                            "fields": {"axis": "Grid", "cellSize": [190, 170],
-                                                                      "spacing": 12, "padding": [16, 16, 16, 16],
+                                                                      "spacing": 12, "padding": [10, 10, 12, 12],
                                                                       "fitContent": True}}]}]}]}
     box = {"name": "SelectedMap",
            "components": [rect((420, 90), (340, 340)), {"type": "Image", "fields": {"color": "#161C24E0"}},
@@ -200,7 +200,7 @@ def menu_scene(maps):
                                     pos=(-110, 40), size=(180, 48), font=22, anchor=(1, 0),
                                     extra=[{"type": "WebButton", "fields": {"link": "https://example.com/rubble"}}])]),
         text("Version", "", pos=(16, 20), size=(400, 30), font=18, align="LowerLeft", colour=GREY, anchor=(0, 0),
-             localized=False),
+             localized=False, pivot=(0, 0)),
         panel("NotificationView", [text("Message", "", pos=(0, 40), size=(640, 160), font=28,
                                         localized=False),
                                    button("Close", "OK", [(MENU, "ClearNotificationString"), (MENU, "ShowMenu")],
