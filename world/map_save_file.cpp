@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/store/json_records.h"
 
@@ -9,9 +10,17 @@ namespace {
 
 nlohmann::ordered_json VectorJson(const Vector3D& v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
 
+// The JSON library would turn true into 1; a map file holds numbers and flags each in its own type.
 template <class T>
 void ReadMember(const nlohmann::json& object, const char* name, T& out) {
-  if (const auto it = object.find(name); it != object.end() && !it->is_null()) out = it->get<T>();
+  const auto it = object.find(name);
+  if (it == object.end() || it->is_null()) return;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (!it->is_boolean()) throw std::invalid_argument(std::string("\"") + name + "\" is not true or false");
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    if (!it->is_number()) throw std::invalid_argument(std::string("\"") + name + "\" is not a number");
+  }
+  out = it->get<T>();
 }
 
 Vector3D ReadVector(const nlohmann::json& value) {
