@@ -1,18 +1,27 @@
-// AI perception in the DestructionTest level with its structures: N soldiers from the operator's
-// template in a ring around four player targets, one frame of nearest-target searches, players only
-// and every target.
+// AI soldiers on a host in the DestructionTest level with its structures and a navigation mesh over
+// it: N soldiers from the operator's template in a ring around four player targets.
+// BM_AiPerception: one frame of nearest-target searches, players only and every target.
+// BM_AiHostFrame: whole host frames while every soldier walks back and forth between the ring and
+// the players, looks at what it sees (or where it goes), searches every frame and shoots on sight;
+// 0 soldiers gives the level's own frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "bench/bench_types.h"
 #include "core/network_player.h"
 #include "core/networking.h"
 #include "modes/ai_base.h"
 #include "modes/ai_target.h"
-#include "platform/base/log.h"
+#include "modes/ai_weapons.h"
+#include "platform/nav/nav_surface.h"
+#include "platform/net/loopback_network.h"
+#include "platform/net/loopback_transport.h"
+#include "platform/net/network_manager.h"
+#include "platform/net/network_object.h"
 #include "platform/object/content.h"
 #include "platform/object/layers.h"
 #include "platform/object/world.h"
@@ -20,33 +29,73 @@
 
 namespace {
 
+using platform::Vector3;
+
+constexpr float kFrame = 0.02f;
+const Vector3 kCentre(0, 0, -6);
+
 struct AiLevel {
   explicit AiLevel(int agents) : world(std::make_unique<platform::World>("bench")), scope(*world) {
     RegisterBenchTypes();
-    Networking::RunningSingleplayer = true;
+    Networking::RunningSingleplayer = false;
     world->LoadScene("DestructionTest");
     world->StepFrames(1);
-    for (int i = 0; i < 4; ++i) Player({static_cast<float>(i) * 2 - 3, 0, -6});
-    for (int i = 0; i < agents; ++i) {
-      const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(agents);
-      const platform::Vector3 at(18 * std::sin(angle), 0, -6 + 18 * std::cos(angle));
-      platform::GameObject* soldier = platform::Content::Instantiate("Ai/SiegeOperator", at, platform::Identity());
-      if (!soldier) throw std::runtime_error("no soldier template");
-      soldier->transform().LookAt({0, 0, -6});
-    }
-    world->StepFrames(3);
+    auto& manager = world->CreateGameObject("NetworkManager").AddComponent<platform::NetworkManager>();
+    manager.SetTransport(std::make_unique<platform::LoopbackTransport>(network, "host"));
+    if (!manager.StartHost()) throw std::runtime_error("the host does not start");
+    world->CreateGameObject("Navmesh").AddComponent<platform::NavSurface>().Build();
+    for (int i = 0; i < 4; ++i) Player(kCentre + Vector3(static_cast<float>(i) * 2 - 3, 0, 0));
+    for (int i = 0; i < agents; ++i) Soldier(6.2831853f * static_cast<float>(i) / static_cast<float>(agents));
+    world->StepFrames(3, kFrame);
   }
-  void Player(platform::Vector3 feet) {
+  void Player(Vector3 feet) {
     platform::GameObject& avatar = world->CreateGameObject("Avatar");
-    avatar.transform().SetPosition(feet + platform::Vector3(0, 0.9f, 0));
+    avatar.transform().SetPosition(feet + Vector3(0, 0.9f, 0));
     avatar.SetLayer(platform::Layers::NameToLayer("NetPlayer"));
     avatar.AddComponent<platform::BoxCollider>().size = {0.6f, 1.8f, 0.6f};
     avatar.AddComponent<NetworkPlayer>().WhenRespawned = -100;
     avatar.AddComponent<AiTarget>().IsPlayer = true;
   }
+  // A soldier on the ring at `angle`, carrying a rifle, that walks between the ring and 8 m from the
+  // players' centre.
+  void Soldier(float angle) {
+    const Vector3 along(std::sin(angle), 0, std::cos(angle));
+    platform::GameObject* soldier = platform::Content::Instantiate("Ai/SiegeOperator", kCentre + along * 18.0f, platform::Identity());
+    if (!soldier) throw std::runtime_error("no soldier template");
+    soldier->transform().LookAt(kCentre);
+    soldier->GetComponent<platform::NetworkObject>()->Spawn();
+    soldier->GetComponent<AiWeapons>()->SwitchWeapon_ClientRpc("Rifle");
+    walks.push_back({soldier->GetComponent<AiBase>(), {kCentre + along * 18.0f, kCentre + along * 8.0f}, 1});
+  }
 
+  struct Walk {
+    platform::Ref<AiBase> ai;
+    Vector3 ends[2];
+    int heading;
+  };
+  struct Seen {
+    bool player = false, shot = false;
+  };
+  // What a controller does with its soldier in one frame.
+  static Seen Drive(Walk& walk) {
+    AiBase& ai = *walk.ai;
+    const Vector3 goal = walk.ends[walk.heading];
+    if (platform::Distance(ai.transform().Position(), goal) < 1) walk.heading = 1 - walk.heading;
+    ai.SetDefaultSpeed();
+    ai.SetDestination(walk.ends[walk.heading]);
+    AiTarget* target = ai.GetNearestVisibleTarget(true);
+    ai.LookAt(target ? target->GetPoint() : walk.ends[walk.heading] + Vector3(0, 1.5f, 0));
+    if (!target) return {};
+    AiWeapons& weapons = *ai.GetComponent<AiWeapons>();
+    const float countdown = weapons.WeaponInterval;
+    weapons.TryShootWeapon(*target, 1, false);
+    return {true, weapons.WeaponInterval > countdown};
+  }
+
+  platform::LoopbackNetwork network;
   std::unique_ptr<platform::World> world;
   platform::World::Scope scope;
+  std::vector<Walk> walks;
 };
 
 void BM_AiPerception(benchmark::State& state) {
@@ -60,5 +109,25 @@ void BM_AiPerception(benchmark::State& state) {
   state.counters["seen"] = benchmark::Counter(seen, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AiPerception)->ArgsProduct({{5, 20, 40}, {1, 0}})->ArgNames({"agents", "onlyPlayer"})->Unit(benchmark::kMicrosecond);
+
+void BM_AiHostFrame(benchmark::State& state) {
+  AiLevel level(static_cast<int>(state.range(0)));
+  int seeing = 0, shots = 0;
+  double walking = 0;
+  for (auto _ : state) {
+    for (AiLevel::Walk& walk : level.walks) {
+      const AiLevel::Seen seen = AiLevel::Drive(walk);
+      seeing += seen.player ? 1 : 0;
+      shots += seen.shot ? 1 : 0;
+    }
+    level.world->Step(kFrame);
+    for (const AiLevel::Walk& walk : level.walks) walking += platform::Magnitude(walk.ai->nma->Velocity()) > 0.5f ? 1 : 0;
+  }
+  state.counters["agents"] = static_cast<double>(level.walks.size());
+  state.counters["seeing"] = benchmark::Counter(seeing, benchmark::Counter::kAvgIterations);
+  state.counters["walking"] = benchmark::Counter(walking, benchmark::Counter::kAvgIterations);
+  state.counters["shots"] = benchmark::Counter(shots, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_AiHostFrame)->Arg(0)->Arg(10)->Arg(20)->ArgName("agents")->Unit(benchmark::kMillisecond);
 
 }  // namespace

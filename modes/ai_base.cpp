@@ -26,6 +26,10 @@ constexpr int kLineOfSightRays = 3;
 constexpr float kNoticeAnyAngle = 3;
 // How far past a hit on the agent's own body the next ray starts.
 constexpr float kPastOwnHit = 1e-3f;
+// The agent stands exactly on the ground, and a ray that starts on a surface does not meet it, so
+// the ground ray starts this far above the feet, inside the agent's own body, which it passes.
+constexpr float kGroundRayLift = 0.1f;
+constexpr float kGroundRayLength = 10;
 
 bool SameRoot(const platform::Collider& collider, const platform::Transform& body) {
   return &collider.transform().Root() == &const_cast<platform::Transform&>(body).Root();
@@ -127,7 +131,9 @@ bool AiBase::HasLineOfSight(const platform::Collider& c, float range) const {
 
 bool AiBase::StandingOnGrass() const {
   auto& physics = GetWorld().GetSystem<platform::PhysicsWorld>();
-  const auto hit = physics.Raycast(transform().Position(), -transform().Up(), 10, ~platform::LayerMask(0));
+  const Vector3 up = transform().Up();
+  const auto hit = physics.Raycast(transform().Position() + up * kGroundRayLift, -up, kGroundRayLength + kGroundRayLift,
+                                   ~platform::LayerMask(0));
   return hit && hit->collider && NetworkPlayer::GroundIsGrass(*hit->collider);
 }
 

@@ -1,10 +1,19 @@
 // The AI soldier between a host and a client stepped side by side: the client's copy applies the
-// host's pitch, recoil and weapon choice and never path-finds.
+// host's pitch, recoil and weapon choice and never path-finds; and the whole chain from walking to
+// hurting a player, over the loopback transport and over ENet on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "core/rig_peer.h"
 #include "modes/ai_test_world.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio_backend.h"
+#include "platform/nav/nav_surface.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/net/peer_test_harness.h"
@@ -75,5 +84,154 @@ TEST(AiNet, TheClientsCopyFollowsTheHostsPitchRecoilAndWeapon) {
     EXPECT_TRUE(host.Soldier()->nma->Enabled());
   });
 }
+
+
+// The whole chain on a host and a client, each with its player's rig: a soldier from the operator's
+// template walks to a point, turns to the client's avatar, sees it, shoots and hurts the client's
+// player; the client's copy follows its place, facing and aim, and plays the shots' effects.
+struct SoldierPeer : RigPeer {
+  SoldierPeer(char name, std::unique_ptr<platform::Transport> transport, Vector3 feet)
+      : RigPeer({static_cast<std::uint8_t>(name), 0}, std::move(transport), feet) {
+    In([&] {
+      scene.World().CreateGameObject("Modes").AddComponent<GamemodeManager>();
+      auto& surface = scene.World().CreateGameObject("Navmesh").AddComponent<platform::NavSurface>();
+      surface.LayerMask = platform::Layers::GetMask({"Default"});
+      surface.Build();
+    });
+  }
+  AiBase* Soldier() {
+    return In([]() -> AiBase* { return AiBase::AllAis->empty() ? nullptr : AiBase::AllAis->front().Get(); });
+  }
+  AiWeapons& Weapons() { return *Soldier()->GetComponent<AiWeapons>(); }
+  std::size_t Plays(const std::string& clip) {
+    auto& backend = static_cast<platform::NullAudioBackend&>(scene.World().GetSystem<platform::AudioSystem>().Backend());
+    return static_cast<std::size_t>(std::count_if(backend.Plays().begin(), backend.Plays().end(),
+                                                  [&](const platform::AudioPlayRecord& play) { return play.clip == clip; }));
+  }
+};
+
+class AiScenarioTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    host_ = std::make_unique<SoldierPeer>('h', peers_.HostTransport(), Vector3(-8, 0, 0));
+    peers_.Add(host_->scene.World());
+    ASSERT_TRUE(host_->In([&] { return host_->manager->StartHost(); }));
+    client_ = std::make_unique<SoldierPeer>('c', peers_.ClientTransport(host_->manager->GetTransport()), Vector3(0, 0, 0));
+    peers_.Add(client_->scene.World());
+    ASSERT_TRUE(client_->In([&] { return client_->manager->StartClient(); }));
+    ASSERT_TRUE(peers_.PumpUntil([&] { return ClientAvatarOnHost() && client_->player->IsSpawned(); }));
+    host_->In([&] {
+      platform::GameObject* soldier = platform::Content::Instantiate("Ai/SiegeOperator", Vector3(12, 0, 12), platform::Identity());
+      soldier->GetComponent<platform::NetworkObject>()->Spawn();
+    });
+    ASSERT_TRUE(peers_.PumpUntil([&] { return client_->Soldier() != nullptr; }));
+    host_->In([&] { host_->Weapons().SwitchWeapon_ClientRpc("Pistol"); });
+    peers_.Settle();
+  }
+
+  AiTarget* ClientAvatarOnHost() {
+    const platform::ClientId client = client_->manager->LocalClientId();
+    return host_->In([&]() -> AiTarget* {
+      for (const auto& avatar : NetworkPlayer::players.Get()) {
+        if (avatar && avatar->IsSpawned() && client != 0 && avatar->OwnerClientId() == client) return avatar->GetComponent<AiTarget>();
+      }
+      return nullptr;
+    });
+  }
+  // One frame of every peer, with the host's soldier doing `act` first.
+  template <class F>
+  bool Until(F&& act, const std::function<bool()>& done, int frames = 600) {
+    for (int i = 0; i < frames && !done(); ++i) {
+      host_->In([&] { act(*host_->Soldier()); });
+      peers_.StepAll();
+    }
+    return done();
+  }
+  float ClientHealth() { return client_->player->Health; }
+
+  platform::PeerTestHarness peers_{GetParam(), PlayerTestWorld::kFrame};
+  std::unique_ptr<SoldierPeer> host_;
+  std::unique_ptr<SoldierPeer> client_;
+};
+
+TEST_P(AiScenarioTest, ASoldierWalksTurnsSeesAndHurtsAPlayerWhileTheClientsCopyFollows) {
+  AiBase& onHost = *host_->Soldier();
+  AiBase& onClient = *client_->Soldier();
+  AiTarget& victim = *ClientAvatarOnHost();
+  const Vector3 point(4, 0, 6);
+  auto flat = [](Vector3 v) { return Vector3(v.x, 0, v.z); };
+  host_->In([&] { onHost.SetDefaultSpeed(); });
+  ASSERT_TRUE(Until([&](AiBase& ai) { ai.SetDestination(point); },
+                    [&] { return platform::Distance(flat(onHost.transform().Position()), point) < 0.7f; }))
+      << "the soldier walks to the point";
+  peers_.Settle();
+  EXPECT_LT(platform::Distance(onClient.transform().Position(), onHost.transform().Position()), 0.2f)
+      << "the client's copy stands where the host's does";
+
+  auto facing = [&] {
+    const Vector3 toVictim = flat(victim.transform().Position() - onHost.transform().Position());
+    return platform::Angle(flat(onHost.transform().Forward()), toVictim) < 5;
+  };
+  ASSERT_TRUE(Until([&](AiBase& ai) { ai.LookAt(victim.GetPoint()); }, facing)) << "the soldier turns to the player";
+  ASSERT_TRUE(Until([&](AiBase& ai) { ai.LookAt(victim.GetPoint()); },
+                    [&] { return host_->In([&] { return onHost.GetNearestVisibleTarget(true) == &victim; }); }))
+      << "and sees him once his respawn grace is over";
+  peers_.Settle();
+  EXPECT_LT(platform::Angle(onClient.transform().Forward(), onHost.transform().Forward()), 2) << "the copy faces the same way";
+
+  const std::size_t soundsBefore = client_->Plays("AiPistolShot");
+  ASSERT_TRUE(Until(
+      [&](AiBase& ai) {
+        ai.LookAt(victim.GetPoint());
+        ai.GetComponent<AiWeapons>()->TryShootWeapon(victim, 1, false);
+      },
+      [&] { return ClientHealth() < 100; }))
+      << "the shots hurt the client's player";
+  EXPECT_FLOAT_EQ(ClientHealth(), 91) << "one pistol hit, never a head hit";
+  EXPECT_GT(client_->Plays("AiPistolShot"), soundsBefore) << "the client hears the shots";
+  client_->In([&] {
+    const Vector3 pitch = platform::EulerAngles(onClient.Spine->LocalRotation());
+    EXPECT_NEAR(std::abs(platform::DeltaAngle(pitch.x, onClient.SpineRotation.Value() - onClient.CurrentRecoil.Value())), 0, 0.05f);
+  });
+  EXPECT_NEAR(onClient.SpineRotation.Value(), onHost.SpineRotation.Value(), 0.5f) << "the copy aims as the host's";
+}
+
+TEST_P(AiScenarioTest, TheClientPlaysTheShotsEffectsOnAHitAndOnAMiss) {
+  AiTarget& victim = *ClientAvatarOnHost();
+  AiTarget* sky = host_->In([&] {
+    platform::GameObject& point = host_->scene.World().CreateGameObject("Sky");
+    point.transform().SetPosition({12, 40, 40});
+    return &point.AddComponent<AiTarget>();
+  });
+  struct Case {
+    const char* name;
+    AiTarget* target;
+    bool hurts;
+  };
+  for (const Case& c : {Case{"a miss", sky, false}, Case{"a hit", &victim, true}}) {
+    SCOPED_TRACE(c.name);
+    const float health = ClientHealth();
+    const std::size_t sounds = client_->Plays("AiPistolShot");
+    Vector3 wanted;
+    host_->In([&] {
+      AiWeapons& weapons = host_->Weapons();
+      AiWeapon& straight = weapons.Weapons[*weapons.SelectedWeapon];
+      straight.Spread = 0;
+      straight.recoil = 0;  // the tracer hangs from the spine, which the recoil would lift
+      weapons.Shoot(*c.target, false);
+      wanted = c.target->GetPoint() - weapons.Tracer->transform().Position();
+    });
+    ASSERT_TRUE(peers_.PumpUntil([&] { return client_->Plays("AiPistolShot") == sounds + 1; })) << "the shot is heard";
+    AiWeapons& copy = client_->Weapons();
+    EXPECT_TRUE(copy.Tracer->IsPlaying());
+    EXPECT_TRUE(copy.MuzzleFlash->IsPlaying());
+    EXPECT_LT(platform::Angle(copy.Tracer->transform().Forward(), wanted), 0.5f) << "the tracer runs along the shot";
+    peers_.Settle();
+    EXPECT_EQ(ClientHealth() < health, c.hurts);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, AiScenarioTest, ::testing::Values(false, true),
+                         [](const auto& row) { return row.param ? "Enet" : "Loopback"; });
 
 }  // namespace

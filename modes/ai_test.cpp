@@ -4,12 +4,19 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "modes/ai_test_world.h"
 #include "modes/ai_weapon.h"
 #include "modes/bone_data.h"
+#include "modes/lobby_settings.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/null_audio_backend.h"
 #include "platform/base/log.h"
+#include "platform/nav/nav_link.h"
+#include "platform/object/content.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/time/clock.h"
 
 namespace {
@@ -56,6 +63,32 @@ TEST(AiDifficulty, ScalesEachRowByTheChosenLevel) {
   }
 }
 
+TEST(AiDifficulty, TwoSoldiersFromOneTemplateAreEachScaledOnce) {
+  AiTestWorld scene;
+  LobbySetting difficulty;
+  difficulty.SettingName = "difficulty";
+  difficulty.Choice = 3;
+  LobbySettings::settinsGlobal = std::make_shared<LobbySettings::SettingList>(LobbySettings::SettingList{difficulty});
+  std::vector<AiWeapons*> soldiers;
+  for (float x : {0.0f, 3.0f}) {
+    platform::GameObject* soldier = platform::Content::Instantiate("Ai/SiegeOperator", Vector3(x, 0, 0), platform::Identity());
+    soldier->GetComponent<platform::NetworkObject>()->Spawn();
+    soldiers.push_back(soldier->GetComponent<AiWeapons>());
+  }
+  scene.Frames(2);
+  LobbySettings::settinsGlobal = nullptr;
+  for (AiWeapons* weapons : soldiers) {
+    const AiWeapon& pistol = weapons->Weapons.front();
+    ASSERT_EQ(pistol.WeaponName, "Pistol");
+    EXPECT_FLOAT_EQ(pistol.damage, 18);
+    EXPECT_FLOAT_EQ(pistol.AttackRange, 24);
+    EXPECT_EQ(pistol.KillRewardMin, 30);
+    EXPECT_EQ(pistol.KillRewardMax, 90);
+  }
+  soldiers[0]->Weapons.front().damage = 1;
+  EXPECT_FLOAT_EQ(soldiers[1]->Weapons.front().damage, 18) << "each soldier owns its rows";
+}
+
 class AiPerceptionTest : public ::testing::Test {
  protected:
   void SetUp() override { scene.Frames(1); }
@@ -98,6 +131,11 @@ TEST_F(AiPerceptionTest, FieldOfViewRespawnGraceAndDeath) {
 
 TEST_F(AiPerceptionTest, OtherTargetsAtAnyAngleWallsAndTheNearestWins) {
   AiBase& ai = scene.Soldier({0, 0, 0});
+  AiTarget& crate = scene.Block("Crate", {6, 0.5f, -8}, {1, 1, 1}).AddComponent<AiTarget>();
+  scene.Frames(1);
+  EXPECT_EQ(Nearest(ai, false), &crate) << "a crate behind is seen at any angle";
+  platform::Destroy(crate.gameObject());
+  scene.Frames(1);
   AiBase& behind = scene.Soldier({0, 0, -10});
   EXPECT_EQ(Nearest(ai, false), behind.GetComponent<AiTarget>()) << "another soldier at any angle";
   EXPECT_EQ(Nearest(ai, true), nullptr) << "a soldier is not a player";
@@ -326,6 +364,82 @@ TEST_F(AiMovementTest, SpeedEasesTowardTheUsedSpeedAndFootstepsFollowTheDistance
   // 5 s at 3.5 m/s is 17.5 m: a step every 3 m, about every 0.86 s.
   EXPECT_NEAR(steps, 6, 1);
   EXPECT_NEAR(ai.accel, 3.5f, 0.2f);
+}
+
+TEST_F(AiMovementTest, FootstepsOnGrassOrFloorNeverRepeatAClipInARow) {
+  platform::GameObject& ground = scene.Block("Ground", {40, -0.5f, 0}, {4, 1, 4});
+  auto& renderer = ground.AddComponent<platform::MeshRenderer>();
+  auto grassy = std::make_shared<platform::Material>();
+  grassy->name = "Short Grass";
+  AiBase& ai = scene.Soldier({40, 0, 0});
+  auto& backend = static_cast<platform::NullAudioBackend&>(scene.World().GetSystem<platform::AudioSystem>().Backend());
+  auto steps = [&](int count) {
+    backend.ClearPlays();
+    for (int i = 0; i < count; ++i) {
+      ai.PlayFootStep_ClientRpc();
+      scene.Frames(1);
+    }
+    std::vector<std::string> clips;
+    for (const platform::AudioPlayRecord& play : backend.Plays()) {
+      if (play.clip.find("Step") != std::string::npos) clips.push_back(play.clip);
+    }
+    return clips;
+  };
+  struct Case {
+    const char* name;
+    const char* tag;
+    platform::MaterialPtr material;
+    float height;
+    bool grass;
+  };
+  const Case cases[] = {
+      {"ground tagged Grass", "Grass", nullptr, 0, true},
+      {"a structure of a grass material", "QuadTreeParent", grassy, 0, true},
+      {"a structure of another material", "QuadTreeParent", std::make_shared<platform::Material>(), 0, false},
+      {"an untagged ground of a grass material", "Untagged", grassy, 0, false},
+      {"grass more than 10 m below", "Grass", nullptr, 12, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ground.SetTag(c.tag);
+    renderer.sharedMaterials = {c.material};
+    ai.transform().SetPosition({40, c.height, 0});
+    scene.Frames(1);
+    const std::vector<std::string> clips = steps(1);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips.front().rfind(c.grass ? "GrassStep" : "FloorStep", 0), 0u) << clips.front();
+  }
+  const std::vector<std::string> clips = steps(12);
+  ASSERT_EQ(clips.size(), 12u);
+  for (std::size_t i = 1; i < clips.size(); ++i) EXPECT_NE(clips[i], clips[i - 1]) << "step " << i;
+  for (const platform::AudioPlayRecord& play : backend.Plays()) {
+    EXPECT_GE(play.params.pitch, 0.6f);
+    EXPECT_LE(play.params.pitch, 1.2f);
+  }
+}
+
+TEST_F(AiMovementTest, OnALinkTheAgentSlowsToAThirdOfTheUsedSpeed) {
+  scene.Block("Wall", {0, 1.5f, 0}, {60, 3, 0.4f});
+  scene.World().FindObjectOfType<platform::NavSurface>()->Build();
+  platform::GameObject& link = scene.World().CreateGameObject("Link");
+  link.AddComponent<platform::NavLink>().StartPoint = {0, 0, -1.5f};
+  link.GetComponent<platform::NavLink>()->EndPoint = {0, 0, 1.5f};
+  link.GetComponent<platform::NavLink>()->UpdateLink();
+  AiBase& ai = scene.Soldier({0, 0, -6});
+  scene.Frames(2);
+  ai.SetDefaultSpeed();
+  ai.SetDestination({0, 0, 6});
+  ASSERT_EQ(ai.GetPathStatus(), platform::NavPathStatus::Complete) << "the link is the only way across";
+  float walking = 0;
+  for (int frame = 0; frame < 400 && !ai.nma->IsOnOffMeshLink(); ++frame) {
+    walking = ai.nma->Speed;
+    scene.Frames(1);
+  }
+  ASSERT_TRUE(ai.nma->IsOnOffMeshLink());
+  EXPECT_NEAR(walking, 3.5f, 0.05f);
+  for (int frame = 0; frame < 8 && ai.nma->IsOnOffMeshLink(); ++frame) scene.Frames(1);
+  ASSERT_TRUE(ai.nma->IsOnOffMeshLink());
+  EXPECT_NEAR(ai.nma->Speed, 3.5f / 3, 0.05f);
 }
 
 }  // namespace

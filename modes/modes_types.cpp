@@ -42,7 +42,7 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, AiTestDriver, Soldier, ApproachFraction);
   RUBBLE_RECORD(registry, AiWeapon, WeaponName, WeaponInHands, ShootSound, AttackRange, KillRewardMin, KillRewardMax,
                 SpeedMultiplier, damage, Interval, recoil, Spread, HoldTypeAnimId, MuzzleFlash);
-  RUBBLE_COMPONENT(registry, AiWeapons, Weapons, Tracer, MuzzleFlash);
+  RUBBLE_COMPONENT(registry, AiWeapons, Weapons, Tracer, MuzzleFlash, audioSource);
   RUBBLE_COMPONENT(registry, BoneData, Bones);
   registry.Component<SiegeShop>("SiegeShop");
   registry.Component<DeathmatchManager>("DeathmatchManager");
