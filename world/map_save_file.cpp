@@ -1,6 +1,9 @@
 #include "world/map_save_file.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <exception>
+#include <string>
 #include <stdexcept>
 #include <type_traits>
 
@@ -8,7 +11,17 @@
 
 namespace {
 
-nlohmann::ordered_json VectorJson(const Vector3D& v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
+// The shortest decimal that reads back as the same float, so 0.2f is written 0.2 and not as the
+// double it widens to (0.20000000298023224).
+double Shortest(float value) {
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+  return std::strtod(std::string(text, written.ptr).c_str(), nullptr);
+}
+
+nlohmann::ordered_json VectorJson(const Vector3D& v) {
+  return {{"x", Shortest(v.x)}, {"y", Shortest(v.y)}, {"z", Shortest(v.z)}};
+}
 
 // The JSON library would turn true into 1; a map file holds numbers and flags each in its own type.
 template <class T>
@@ -70,7 +83,7 @@ nlohmann::ordered_json MapSaveFile::ToJson() const {
   for (const Vector3D& p : spawnPoints) spawns.push_back(VectorJson(p));
   return {{"FileName", FileName},         {"sceneid", sceneid},           {"blockSaves", blocks},
           {"spawnPoints", spawns},        {"sunRotation", VectorJson(sunRotation)},
-          {"skybox", skybox},             {"sunIntensity", sunIntensity}, {"SunR", SunR},
+          {"skybox", skybox},             {"sunIntensity", Shortest(sunIntensity)}, {"SunR", SunR},
           {"SunG", SunG},                 {"SunB", SunB},                 {"SupportsSiege", SupportsSiege}};
 }
 

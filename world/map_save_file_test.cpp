@@ -26,6 +26,7 @@ TEST(MapSaveFile, WritesTheMembersInTheFilesOrderAndReadsThemBack) {
                       "\"skybox\":0,\"sunIntensity\":0.0,\"SunR\":0,\"SunG\":0,\"SunB\":0,\"SupportsSiege\":true}"),
             std::string::npos)
       << text;
+  EXPECT_NE(text.find("\"scale\":{\"x\":1.0,\"y\":1.0,\"z\":0.2}"), std::string::npos) << text;
   EXPECT_EQ(text.find('\n'), std::string::npos);
 
   std::string error;
