@@ -136,8 +136,11 @@ TEST(MainMenu, TheServerBrowserWithoutANameOnlyNotifies) {
   EXPECT_FALSE(menu.Shown("Canvas/Buttons"));
 }
 
-TEST(MainMenu, StartsWithTheVersionLineAndTheMainButtons) {
+TEST(MainMenu, StartsWithTheVersionLineAndTheMainButtonsAndNothingToComplainAbout) {
+  platform::LogCapture log;
   MenuTestWorld menu;
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning, "") + log.Count(platform::LogLevel::Error, ""), 0)
+      << (log.Lines().empty() ? "" : log.Lines().back().text);
   EXPECT_EQ(menu.Object("Canvas/Version")->GetComponent<platform::Text>()->text,
             "Version " + std::string(platform::SystemInfo::Version()));
   EXPECT_TRUE(menu.Shown("Canvas/Buttons/MainButtons"));

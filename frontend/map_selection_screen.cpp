@@ -110,7 +110,9 @@ std::vector<Map> MapSelectionScreen::ReadCustomMaps(const std::filesystem::path&
 }
 
 void MapSelectionScreen::OnMapSelected(const Map& map) {
-  if (selectedmapAnim) selectedmapAnim->SetTrigger("Reset");
+  // At the screen's creation the box's animator may not have read its controller yet; the box then
+  // starts in its first state anyway.
+  if (selectedmapAnim && selectedmapAnim->HasController()) selectedmapAnim->SetTrigger("Reset");
   selectedMap = map;
   if (SelectedMapNameText) SelectedMapNameText->text = map.MapName;
   if (SelectedMapIcon) SelectedMapIcon->sprite = map.MapIcon;
