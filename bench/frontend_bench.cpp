@@ -53,7 +53,8 @@ std::string LargeMap(int blocks) {
     MapBlockSave block;
     block.id = i % 7;
     block.materialId = i % 5;
-    block.position = Vector3D(platform::Vector3(static_cast<float>(i % 40), static_cast<float>(i / 400), static_cast<float>(i / 40 % 10)));
+    const float x = static_cast<float>(i % 40), y = static_cast<float>(i / 400), z = static_cast<float>(i / 40 % 10);
+    block.position = Vector3D(platform::Vector3(x, y, z));
     block.rotation = Vector3D(platform::Vector3(0, 90, 0));
     block.scale = Vector3D(platform::Vector3(1, 1, 0.2f));
     file.blockSaves.push_back(block);

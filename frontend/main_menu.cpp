@@ -59,11 +59,15 @@ void MainMenu::AdoptNetworkManagers() {
   for (platform::NetworkManager* manager : {networkManager.Get().Get(), networkManagerSinglePlayer.Get().Get()}) {
     if (manager && !manager->transform().Parent()) world.DontDestroyOnLoad(manager->gameObject());
   }
-  if (platform::NetworkManager* online = networkManager.Get().Get()) world.GetSystem<platform::NetSystem>().SetActive(*online);
+  if (platform::NetworkManager* online = networkManager.Get().Get()) {
+    world.GetSystem<platform::NetSystem>().SetActive(*online);
+  }
 }
 
 void MainMenu::Start() {
-  if (Version) Version->text = LanguageManager::GetLocalizedString("Version") + " " + std::string(platform::SystemInfo::Version());
+  if (Version) {
+    Version->text = LanguageManager::GetLocalizedString("Version") + " " + std::string(platform::SystemInfo::Version());
+  }
   ShowMenu();
   if (!NotificationString.Get().empty()) Notify(NotificationString.Get());
 }
