@@ -156,7 +156,7 @@ def map_selection(maps):
                                        "selectedmapAnim": selected, "SelectedMapNameText": selected + "/Name",
                                        "SelectedMapIcon": selected + "/Icon",
                                        "CustomMapIcon": "textures/Icons/Maps/Custom.png"}}],
-            "children": [panel("Panel", body, colour="#1E2630F8", stretch=True, size=(0, 0))]}
+            "children": [panel("Panel", body, colour="#1E2630FF", stretch=True, size=(0, 0))]}
 
 
 def choice(name, choices, default, modes, description=""):
