@@ -183,12 +183,15 @@ void PlayerController::Respawn() {
   if (DeathCam) DeathCam->SetActive(false);
   UiButtons* hud = UiButtons::instance.Get().Get();
   if (hud && hud->PlayerInterface) hud->PlayerInterface->SetActive(true);
-  const Vector3 spawn = GamemodeManager::GetSpawnPoint();
-  transform().SetPosition(spawn);
-  if (rb) rb->SetVelocity(Vector3(0));
+  MoveTo(GamemodeManager::GetSpawnPoint());
   if (HandParent) HandParent->ResetTrigger("Shoot");
   Health = 100;
   ShowHealth();
+}
+
+void PlayerController::MoveTo(Vector3 position) {
+  transform().SetPosition(position);
+  if (rb) rb->SetVelocity(Vector3(0));
 }
 
 void PlayerController::HealthRules() {

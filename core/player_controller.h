@@ -75,6 +75,8 @@ class PlayerController : public platform::NetworkBehaviour {
   void OnDeath(bool silent);
   // Back at a spawn point of the mode with full health.
   void Respawn();
+  // Puts the player at a position at rest, as a respawn does.
+  void MoveTo(platform::Vector3 position);
 
   void Awake() override;
   void Start() override;

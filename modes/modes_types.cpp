@@ -29,13 +29,15 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_RECORD(registry, LobbySetting, SettingName, Choice, PcChoiceOverride, Gamemodes, Choices, Description,
                 CustomMapBehaviour);
   RUBBLE_COMPONENT(registry, LobbySettings, Settings);
-  registry.Component<SiegeManager>("SiegeManager");
+  RUBBLE_RECORD(registry, SiegeWave, OperatorsCount, Weapons);
+  RUBBLE_RECORD(registry, SiegeWavesData, waves);
+  RUBBLE_COMPONENT(registry, SiegeManager, WaveData, WaveStartTimer);
   registry.Component<AiWall>("AiWall");
   RUBBLE_COMPONENT(registry, GamemodeManager, allowVehicleSpawn, PvpEnabled, AllowNpcSpawn, ForceAiEnabled, FireEnabled,
                    AiCanShoot);
   RUBBLE_COMPONENT(registry, GamemodeObject, gamemode);
   RUBBLE_COMPONENT(registry, nullPly, h, s);
-  registry.Component<SiegeSupply>("SiegeSupply");
+  RUBBLE_COMPONENT(registry, SiegeSupply, HealthBar, MaxHealth);
   RUBBLE_COMPONENT(registry, AiBase, Spine, speedModifier, AccelLerp, TurnLerp, AgentDefaultSpeed, Range, TargetLoS,
                    FieldOfView, FootstepInterval, FootStepDelay);
   RUBBLE_COMPONENT(registry, AiTarget, IsPlayer, TargetPoint);

@@ -59,7 +59,10 @@ std::string NetworkObject::PlacementKey() const {
   if (!SessionKey.empty()) return "session:" + SessionKey;
   std::vector<std::size_t> indices;
   for (const Transform* t = &transform(); t; t = t->Parent()) {
-    if (const Transform* parent = t->Parent()) {
+    // The place the scene file gave it holds even after a peer removed an earlier sibling.
+    if (const int place = t->gameObject().ScenePlace(); place >= 0) {
+      indices.push_back(static_cast<std::size_t>(place));
+    } else if (const Transform* parent = t->Parent()) {
       const auto& siblings = parent->Children();
       indices.push_back(static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), t) - siblings.begin()));
     } else {

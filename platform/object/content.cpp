@@ -311,6 +311,12 @@ GameObject* BuildTemplate(World& world, std::string_view resourcePath, Transform
   return root;
 }
 
+void RecordScenePlaces(GameObject& object, int place) {
+  object.SetScenePlace(place);
+  const auto& children = object.transform().Children();
+  for (std::size_t i = 0; i < children.size(); ++i) RecordScenePlaces(children[i]->gameObject(), static_cast<int>(i));
+}
+
 }  // namespace
 
 GameObject* Content::Instantiate(World& world, std::string_view resourcePath, Transform* parent) {
@@ -401,6 +407,7 @@ bool Content::LoadScene(World& world, const SceneRequest& request) {
       roots.clear();
     }
   }
+  for (std::size_t i = 0; i < roots.size(); ++i) RecordScenePlaces(*roots[i], static_cast<int>(i));
   for (GameObject* root : roots) world.Activate(*root);
   for (const auto& [key, handler] : SceneSections()) {
     if (auto it = json->find(key); it != json->end()) handler(world, *it);

@@ -173,6 +173,11 @@ TEST_F(ContentTest, ScenesLoadByIndexAndNameAndKeepPersistentObjects) {
   EXPECT_NE(world.Find("Keeper"), nullptr);
   Sample* marker = world.Find("Marker")->GetComponent<Sample>();
   EXPECT_EQ(marker->target.Get(), world.Find("Rock"));
+  // Each object remembers where the file put it, which removing an earlier sibling does not change.
+  world.Destroy(*world.Find("Ground"));
+  world.Step(0.02f);
+  EXPECT_EQ(world.Find("Marker")->ScenePlace(), 1);
+  EXPECT_EQ(keeper.ScenePlace(), -1);
   // A scene that cannot be read leaves the current one in place.
   world.LoadScene("Nowhere");
   world.Step(0.02f);

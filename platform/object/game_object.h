@@ -40,6 +40,10 @@ class GameObject : public Object {
   const Transform& transform() const { return transform_; }
   World& GetWorld() const { return *world_; }
   SceneId Scene() const { return scene_; }
+  // Its index among its siblings (or among its scene's roots) as its scene file lists them; -1 for an
+  // object made in play. Unlike its live place, it does not move when an earlier sibling is removed.
+  int ScenePlace() const { return scenePlace_; }
+  void SetScenePlace(int place) { scenePlace_ = place; }
   bool IsBeingDestroyed() const { return destroying_; }
 
   template <class T, class... Args>
@@ -153,6 +157,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
   SceneId scene_ = 0;
+  int scenePlace_ = -1;
   std::size_t worldIndex_ = 0;  // place in the world's object list
   // Declared before the components, so it outlives them.
   Transform transform_;
