@@ -4,6 +4,7 @@
 // BM_AiHostFrame: whole host frames while every soldier walks back and forth between the ring and
 // the players, looks at what it sees (or where it goes), searches every frame and shoots on sight;
 // 0 soldiers gives the level's own frame.
+// BM_DeathmatchHostFrame: whole host frames of a Deathmatch match with its bots.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,12 +12,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "apps/rubble/single_player_start.h"
 #include "bench/bench_types.h"
 #include "core/network_player.h"
 #include "core/networking.h"
 #include "modes/ai_base.h"
 #include "modes/ai_target.h"
 #include "modes/ai_weapons.h"
+#include "modes/gamemode_manager.h"
+#include "modes/lobby_settings.h"
 #include "platform/nav/nav_surface.h"
 #include "platform/net/loopback_network.h"
 #include "platform/net/loopback_transport.h"
@@ -129,5 +133,43 @@ void BM_AiHostFrame(benchmark::State& state) {
   state.counters["shots"] = benchmark::Counter(shots, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AiHostFrame)->Arg(0)->Arg(10)->Arg(20)->ArgName("agents")->Unit(benchmark::kMillisecond);
+
+// A Deathmatch match on DeathmatchTest in a single-player session: N bots from the spawn routine
+// roaming, perceiving every target and fighting, with navigation, among four players.
+struct DeathmatchLevel {
+  explicit DeathmatchLevel(int bots) : world(std::make_unique<platform::World>("bench")), scope(*world) {
+    RegisterBenchTypes();
+    GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Deathmatch;
+    auto options = std::make_shared<LobbySettings::SettingList>();
+    for (const auto& [name, choice] : {std::pair{"Bots", 0}, {"Number of bots", bots - 1}, {"difficulty", 1}}) {
+      LobbySetting setting;
+      setting.SettingName = name;
+      setting.Choice = choice;
+      options->push_back(setting);
+    }
+    LobbySettings::settinsGlobal = options;
+    if (!StartSinglePlayerSession(*world)) throw std::runtime_error("no session");
+    world->LoadScene("DeathmatchTest");
+    world->StepFrames(2);
+    for (const platform::Vector3 feet : {platform::Vector3(-4, 0, -4), {4, 0, 4}, {-4, 0, 4}, {4, 0, -4}}) {
+      platform::GameObject& avatar = world->CreateGameObject("Avatar");
+      avatar.transform().SetPosition(feet + platform::Vector3(0, 0.9f, 0));
+      avatar.SetLayer(platform::Layers::NameToLayer("NetPlayer"));
+      avatar.AddComponent<platform::BoxCollider>().size = {0.6f, 1.8f, 0.6f};
+      avatar.AddComponent<NetworkPlayer>().WhenRespawned = -100;
+      avatar.AddComponent<AiTarget>().IsPlayer = true;
+    }
+    world->StepFrames(30);
+  }
+  std::unique_ptr<platform::World> world;
+  platform::World::Scope scope;
+};
+
+void BM_DeathmatchHostFrame(benchmark::State& state) {
+  DeathmatchLevel level(static_cast<int>(state.range(0)));
+  for (auto _ : state) level.world->Step(1.0f / 60.0f);
+  state.counters["agents"] = static_cast<double>(AiBase::AllAis->size());
+}
+BENCHMARK(BM_DeathmatchHostFrame)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

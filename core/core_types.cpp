@@ -5,6 +5,7 @@
 #include "core/fixed_touch_field.h"
 #include "core/hand_sway.h"
 #include "core/hands_viewmodel.h"
+#include "core/human_ragdoll.h"
 #include "core/joystick.h"
 #include "core/language_manager.h"
 #include "core/localized_text.h"
@@ -43,6 +44,7 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
                    AimAssistRadius, AimAssistDeathZoneRadius, AimAssistSpeed, AimAssistRange, ZSnap);
   RUBBLE_COMPONENT(registry, HandSway, lerp, limit);
   registry.Component<HandsViewmodel>("HandsViewmodel");
+  registry.Component<HumanRagdoll>("HumanRagdoll");
   RUBBLE_COMPONENT(registry, SettingsManager, ColorAdjPp);
   registry.Component<PauseMenu>("PauseMenu");
   RUBBLE_COMPONENT(registry, UiFadeOut, TimeUntilFadeout, LerpTime);

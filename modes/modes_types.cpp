@@ -8,6 +8,7 @@
 #include "modes/ai_weapons.h"
 #include "modes/bone_data.h"
 #include "modes/deathmatch_manager.h"
+#include "modes/deathmatch_weapon_selection.h"
 #include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
 #include "modes/siege_manager.h"
@@ -15,7 +16,10 @@
 #include "modes/siege_supply.h"
 #include "modes/gamemode_object.h"
 #include "modes/null_ply.h"
+#include "modes/pvp_bot_ai.h"
 #include "modes/spawn_menu.h"
+#include "modes/weapon_selection_ui.h"
+#include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
 
 void RegisterModesTypes(platform::TypeRegistry& registry) {
@@ -48,4 +52,14 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, BoneData, Bones);
   registry.Component<SiegeShop>("SiegeShop");
   registry.Component<DeathmatchManager>("DeathmatchManager");
+  RUBBLE_COMPONENT(registry, DeathmatchWeaponSelection, PrimaryWeaponsList, SecondaryWeaponsList, PrimaryWeapons,
+                   SecondaryWeapons, SelectedPrimary, SelectedSecondary);
+  RUBBLE_COMPONENT(registry, WeaponSelectionUi, Icon, NameText, SelectionOutline);
+  RUBBLE_COMPONENT(registry, PvPBotAi, Health, Ragdoll, DamageSound, Blood);
+  // Each method is added once per process, however often the types are registered.
+  static const bool methodsAdded = [] {
+    platform::MethodRegistry::Instance().Add("OnClicked", &WeaponSelectionUi::OnClicked);
+    return true;
+  }();
+  (void)methodsAdded;
 }
