@@ -6,6 +6,8 @@
 
 #include "core/networking.h"
 #include "frontend/menu_test_world.h"
+#include "frontend/server_lobby_ui.h"
+#include "modes/lobby_settings.h"
 #include "frontend/storefront_manager.h"
 #include "platform/app/system_info.h"
 #include "platform/base/log.h"
@@ -153,6 +155,34 @@ TEST(MainMenu, StartsWithTheVersionLineAndTheMainButtonsAndNothingToComplainAbou
   menu.Tap("Canvas/Workshop/Panel/Back");
   EXPECT_FALSE(menu.Shown("Canvas/Workshop/Panel"));
   EXPECT_TRUE(menu.Shown("Canvas/Buttons"));
+}
+
+TEST(MainMenu, TheLobbyRoomHoldsTheMatchOptionsWithTheirDefaults) {
+  MenuTestWorld menu;
+  const LobbySettings& options = *ServerLobbyUi::instance.Get()->gameObject().GetComponent<LobbySettings>();
+  struct Case {
+    const char* name;
+    const char* chosen;
+    std::size_t choices;
+    std::vector<std::string> modes;
+  };
+  const Case cases[] = {
+      {"Difficulty", "Normal", 4, {"siege", "demolition", "deathmatch"}},
+      {"Time", "Day", 2, {"siege", "demolition", "building", "deathmatch"}},
+      {"AI navmesh generation", "Off", 2, {"demolition", "building", "deathmatch"}},
+      {"Bots", "On", 2, {"deathmatch"}},
+      {"Number of bots", "4", 8, {"deathmatch"}},
+      {"Bot respawn time", "3 s", 10, {"deathmatch"}},
+      {"Explosive", "Allowed", 2, {"deathmatch"}},
+  };
+  ASSERT_EQ(options.Settings->size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const LobbySetting& setting = (*options.Settings)[i];
+    EXPECT_EQ(setting.SettingName, cases[i].name);
+    ASSERT_EQ(setting.Choices.size(), cases[i].choices) << cases[i].name;
+    EXPECT_EQ(setting.Choices[static_cast<std::size_t>(setting.Choice)], cases[i].chosen) << cases[i].name;
+    EXPECT_EQ(setting.Gamemodes, cases[i].modes) << cases[i].name;
+  }
 }
 
 }  // namespace
