@@ -46,7 +46,7 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
   registry.Component<HandsViewmodel>("HandsViewmodel");
   registry.Component<HumanRagdoll>("HumanRagdoll");
   RUBBLE_COMPONENT(registry, SettingsManager, ColorAdjPp);
-  registry.Component<PauseMenu>("PauseMenu");
+  RUBBLE_COMPONENT(registry, PauseMenu, saveButton);
   RUBBLE_COMPONENT(registry, UiFadeOut, TimeUntilFadeout, LerpTime);
   RUBBLE_COMPONENT(registry, UiButtons, LeftShootButton, RightShootButton, ResupplyButton, ShopButton,
                    FlashlightButton, weaponsUi, crosshair, AmmunitionHud, JumpButton, WeaponsList, HitMarker, CarUi,
@@ -61,6 +61,8 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
     methods.Add("OnHit", &HandsViewmodel::OnHit);
     methods.Add("PlayTimedReloadSound", &HandsViewmodel::PlayTimedReloadSound);
     methods.Add("PlayShellSound", &HandsViewmodel::PlayShellSound);
+    methods.Add("ResumeOrPauseButton", &PauseMenu::ResumeOrPauseButton);
+    methods.Add("SaveMap", &PauseMenu::SaveMap);
     UiButtons::RegisterHandlers();
     return true;
   }();

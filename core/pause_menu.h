@@ -1,5 +1,5 @@
-// The pause panel of a game scene. Only pausing and resuming exist so far; the panel is the first child
-// of its object.
+// The pause panel of a game scene: the first child of its object, holding "save map" (shown to the
+// host in Building mode) and "resume". The game keeps running while it is open.
 #pragma once
 
 #include "platform/object/behaviour.h"
@@ -10,8 +10,13 @@ class PauseMenu : public platform::Behaviour {
  public:
   static inline platform::PeerLocal<platform::Ref<PauseMenu>> instance;
 
-  // Flips the panel. The game keeps running while it is open.
+  platform::Ref<platform::GameObject> saveButton;
+
+  // Flips the panel; an opened panel shows the save button only to the host in Building mode.
   void ResumeOrPauseButton();
+  // Saves the current map. Saved: "Map saved succesfully" on the HUD for 2 s, then an interstitial
+  // advertisement. Not written: "Map could not be saved", and no advertisement.
+  void SaveMap();
 
   void Awake() override;
 };

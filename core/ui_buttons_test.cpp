@@ -18,6 +18,7 @@
 #include "core/fixed_joystick.h"
 #include "core/fixed_touch_field.h"
 #include "core/networking.h"
+#include "core/pause_menu.h"
 #include "core/player_test_world.h"
 #include "core/settings_manager.h"
 #include "core/ui_buttons.h"
@@ -154,9 +155,11 @@ TEST(HudContent, EveryFieldIsSetAndEveryCallNamesAHandler) {
         if (!component.contains("fields") || !component["fields"].contains(list)) continue;
         for (const auto& call : component["fields"][list]) {
           ++calls;
-          EXPECT_EQ(call["target"], ".") << entry["name"];
-          EXPECT_TRUE(platform::MethodRegistry::Instance().Has<UiButtons>(call["method"].get<std::string>()))
-              << entry["name"] << " calls " << call["method"];
+          // The HUD hub's own buttons call it; the pause panel's call the pause menu.
+          const std::string method = call["method"].get<std::string>();
+          const bool handled = call["target"] == "." ? platform::MethodRegistry::Instance().Has<UiButtons>(method)
+                               : call["target"] == "PauseMenu" && platform::MethodRegistry::Instance().Has<PauseMenu>(method);
+          EXPECT_TRUE(handled) << entry["name"] << " calls " << call["target"] << " " << method;
         }
       }
     }

@@ -108,8 +108,7 @@ TEST(MainMenu, ModeButtonsSetTheModeAndPreselectTheirEntry) {
   menu.Tap("Canvas/Buttons/MainButtons/Play");
   menu.Tap("Canvas/Buttons/GamemodeSelectionButtons/Building");
   menu.Tap("Canvas/Buttons/BuildingModeSelection/CreateNewMap");
-  EXPECT_EQ(GamemodeManager::CurrentGamemode.Get(), Gamemode::Building);
-  EXPECT_EQ(MapSelectionScreen::selectedMap.Get().MapName, menu.Screen().Maps[5].MapName);
+  EXPECT_TRUE(menu.Shown("Canvas/MapCreator/Panel")) << "a new map is named first (map_creator_panel_test.cpp)";
 }
 
 TEST(MainMenu, TheModeChoiceForgetsTheCurrentMap) {

@@ -87,12 +87,7 @@ std::vector<Map> MapSelectionScreen::ReadCustomMaps(const std::filesystem::path&
     const std::filesystem::path path = folder / name;
     if (platform::text::ToLower(path.string()).find(kMapExtension) == std::string::npos) continue;
     std::string error;
-    std::optional<MapSaveFile> record;
-    if (platform::ReadResult<std::string> text = platform::ReadTextFile(path)) {
-      record = MapSaveFile::Parse(*text.value, name, error);
-    } else {
-      error = text.error;
-    }
+    std::optional<MapSaveFile> record = MapSaveFile::Read(path, WithoutExtension(name), error);
     if (record && !NamesLevel(record->sceneid, levels)) {
       error = "the map's sceneid " + std::to_string(record->sceneid) + " names no level";
       record.reset();

@@ -79,7 +79,7 @@ TEST(MapSelection, ListsTheCustomFilesThatSuitTheModeAndSkipsTheBadOnes) {
     for (const char* bad : {"broken.lwk", "list.lwk", "typed.lwk", "menu.lwk", "far.lwk"}) {
       EXPECT_EQ(log.Count(platform::LogLevel::Error, (MapCreator::GetMapsFolder() / bad).string()), 1) << bad;
     }
-    EXPECT_EQ(log.Count("names no level"), 2);
+    EXPECT_EQ(log.Count("names no level"), 3) << "a sceneid given as text reads 0";
   }
   const auto custom = MapSelectionScreen::ReadCustomMaps(MapCreator::GetMapsFolder(), Gamemode::Demolition,
                                                          menu.Screen().Maps);

@@ -68,6 +68,7 @@ def canvas(name, children, order=0, extra=()):
 
 MENU = "MainMenu"
 BUTTONS = "Canvas/Buttons"
+CREATOR = "Canvas/MapCreator"
 
 
 def column(buttons, top=120, step=80):
@@ -104,7 +105,7 @@ def menu_buttons():
         button("Back", "Back", [(BUTTONS, "ToMainButtons")], pos=(0, -230), size=(260, 56)),
     ]
     building = [
-        button("CreateNewMap", "Create new map", [(MENU, "OpenBuildingMode")], pos=(0, 80), size=(420, 70)),
+        button("CreateNewMap", "Create new map", [(CREATOR, "StartCreating")], pos=(0, 80), size=(420, 70)),
         button("Edit", "Edit", [(MENU, "OpenBuildingModeEdit")], pos=(0, -10), size=(420, 70)),
         button("Back", "Back", [(BUTTONS, "OpenModeSelection")], pos=(0, -110), size=(260, 56)),
     ]
@@ -178,6 +179,31 @@ def lobby_room():
                                                  {"type": "LobbySettings", "fields": {"Settings": settings}}]}
 
 
+def map_creator():
+    name_field = {"name": "MapName",
+                  "components": [rect((0, 40), (560, 64)), {"type": "Image", "fields": {"color": DARK}},
+                                 {"type": "InputField",
+                                  "fields": {"textComponent": CREATOR + "/Panel/MapName/Text",
+                                             "placeholder": CREATOR + "/Panel/MapName/Placeholder",
+                                             "characterLimit": 40}}],
+                  "children": [text("Placeholder", "Map name", size=(-24, 0), font=28, align="MiddleLeft",
+                                    colour=GREY, stretch=True),
+                               text("Text", "", size=(-24, 0), font=28, align="MiddleLeft", stretch=True,
+                                    localized=False)]}
+    body = [text("Title", "Create map", pos=(0, 150), size=(700, 60), font=40),
+            name_field,
+            text("ErrorText", "", pos=(0, -20), size=(700, 40), font=24, colour="#E06C5A", localized=False),
+            button("Create", "Create map", [(CREATOR, "Create")], pos=(-150, -100), size=(260, 60)),
+            button("Cancel", "Cancel", [(CREATOR, "Cancel")], pos=(150, -100), size=(260, 60), colour=GREY),
+            text("MapsFolderText", "", pos=(0, -180), size=(780, 50), font=18, colour=GREY, localized=False)]
+    return group("MapCreator", [panel("Panel", body, size=(860, 440))],
+                 extra=[{"type": "MapCreator",
+                         "fields": {"MapsFolderText": CREATOR + "/Panel/MapsFolderText",
+                                    "ErrorText": CREATOR + "/Panel/ErrorText",
+                                    "MapName": CREATOR + "/Panel/MapName",
+                                    "BuildingModeSelectionButtons": BUTTONS + "/BuildingModeSelection"}}])
+
+
 def closable(name, heading, body, close_calls, component):
     return {"name": name, "components": [rect(size=(0, 0), stretch=True), {"type": component}],
             "children": [panel("Panel", [text("Title", heading, pos=(0, 200), size=(800, 60), font=40),
@@ -213,6 +239,7 @@ def menu_scene(maps):
         closable("ServerBrowser", "Server browser", "In development",
                  [("Canvas/ServerBrowser", "ToggleView"), (MENU, "ShowMenu")], "ServerBrowser"),
         map_selection(maps),
+        map_creator(),
     ]
     loading = canvas("LoadingScreen", [panel("Overlay", [text("Label", "Loading", size=(600, 80), font=48)],
                                              colour="#0A0E14FF", stretch=True, size=(0, 0), active=False)],

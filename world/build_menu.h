@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/net/network_behaviour.h"
 #include "platform/object/peer_local.h"
@@ -86,6 +87,15 @@ class BuildMenu : public platform::NetworkBehaviour {
 
   // Reads both catalogues from their tables, unless already filled, and in Building mode fills the
   // menus and selects the first rows; in other modes the barricade ghost turns with the player.
+  // Builds a saved map's blocks on the host, each record kept as the registry's; a record whose row
+  // or paint is not in the catalogues is logged and skipped. Then bakes the navigation mesh in Siege
+  // or with the match option "AI navmesh generation" at 1.
+  void LoadMapSave(const std::vector<MapBlockSave>& saves);
+  // Bakes the level's "Navmesh" surface over every collider on the "Default" layer; nothing without one.
+  void CreateNavmesh();
+  // On the host, with a current map, builds its blocks.
+  void OnNetworkSpawn() override;
+
   void Awake() override;
   // Creates one entry per row under Content and MaterialContent and selects the first rows.
   void FillMenus();

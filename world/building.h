@@ -26,6 +26,9 @@ class Building : public platform::NetworkBehaviour {
   static constexpr const char* kSnapPointTag = "BuildingSnapPoint";
   static constexpr const char* kSnapPointFaceTag = "BuildingSnapPointFace";
   static constexpr float kReach = 5;  // metres from the camera
+  static constexpr const char* kSpawnpointTag = "Spawnpoint";
+  static constexpr const char* kSiegeSuppliesBlock = "Siege Supplies";
+  static constexpr const char* kSiegeOperatorSpawnBlock = "Siege op. spawnpoint";
   static constexpr std::uint32_t kRequestStructuresCall = 1986147346u;
   static constexpr std::uint32_t kBuildOnServerCall = 1870077100u;
   static constexpr std::uint32_t kBuildOnServerBuildingModeCall = 197728028u;
@@ -77,6 +80,9 @@ class Building : public platform::NetworkBehaviour {
   void RemoveBlock(platform::GameObject& block);
   // Forgets the records of blocks that are gone (broken by damage, say).
   void DropLostBlocks();
+  // Fills the current map from the standing blocks: their records in the registry's order, the
+  // position of each block's first child tagged "Spawnpoint", and whether both siege blocks are there.
+  void OnSave();
 
   void requestStructures_ServerRpc();
   void BuildOnServer_ServerRpc(platform::Vector3 pos, platform::Vector3 rot);

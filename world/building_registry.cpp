@@ -8,6 +8,7 @@
 #include "platform/object/world.h"
 #include "world/build_menu.h"
 #include "world/building.h"
+#include "world/map_creator.h"
 
 namespace {
 
@@ -118,4 +119,26 @@ MapBlockSave* Building::RecordOf(const platform::GameObject* block) {
 void Building::RemoveBlock(platform::GameObject& block) {
   std::erase_if(mapBlocks, [&](const auto& entry) { return entry.first.Get() == &block; });
   block.GetWorld().Destroy(block);
+}
+
+void Building::OnSave() {
+  const std::shared_ptr<MapSaveFile>& current = MapCreator::CurrentSaveFile.Get();
+  if (!current) return;
+  DropLostBlocks();
+  const BuildMenu* menu = BuildMenu::instance.Get().Get();
+  bool supplies = false;
+  bool operatorSpawn = false;
+  current->blockSaves.clear();
+  current->spawnPoints.clear();
+  for (const auto& [block, save] : mapBlocks) {
+    current->blockSaves.push_back(save);
+    const platform::Transform& t = block.Get()->transform();
+    if (t.ChildCount() > 0 && t.GetChild(0)->gameObject().CompareTag(kSpawnpointTag)) {
+      current->spawnPoints.emplace_back(t.GetChild(0)->Position());
+    }
+    const BuildItem* item = menu ? menu->blocks.At(save.id) : nullptr;
+    supplies = supplies || (item && item->Name == kSiegeSuppliesBlock);
+    operatorSpawn = operatorSpawn || (item && item->Name == kSiegeOperatorSpawnBlock);
+  }
+  current->SupportsSiege = supplies && operatorSpawn;
 }

@@ -12,4 +12,8 @@ struct MapBlockSave {
   Vector3D position;
   Vector3D rotation;
   Vector3D scale;
+
+  MapBlockSave() = default;
+  MapBlockSave(std::int32_t row, std::int32_t paint, platform::Vector3 pos, platform::Vector3 rot, platform::Vector3 scl)
+      : id(row), materialId(paint), position(pos), rotation(rot), scale(scl) {}
 };

@@ -2,12 +2,13 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <exception>
 #include <string>
-#include <stdexcept>
-#include <type_traits>
+#include <system_error>
 
-#include "platform/store/json_records.h"
+#include "platform/base/log.h"
+#include "platform/base/text.h"
+#include "platform/store/files.h"
+#include "world/map_name.h"
 
 namespace {
 
@@ -23,49 +24,13 @@ nlohmann::ordered_json VectorJson(const Vector3D& v) {
   return {{"x", Shortest(v.x)}, {"y", Shortest(v.y)}, {"z", Shortest(v.z)}};
 }
 
-// The JSON library would turn true into 1; a map file holds numbers and flags each in its own type.
-template <class T>
-void ReadMember(const nlohmann::json& object, const char* name, T& out) {
-  const auto it = object.find(name);
-  if (it == object.end() || it->is_null()) return;
-  if constexpr (std::is_same_v<T, bool>) {
-    if (!it->is_boolean()) throw std::invalid_argument(std::string("\"") + name + "\" is not true or false");
-  } else if constexpr (std::is_arithmetic_v<T>) {
-    if (!it->is_number()) throw std::invalid_argument(std::string("\"") + name + "\" is not a number");
+// Each note as a warning; a hostile file with thousands of bad records gives a bounded number of lines.
+void LogNotes(const std::vector<std::string>& notes, const std::filesystem::path& path) {
+  constexpr std::size_t kShown = 20;
+  for (std::size_t i = 0; i < notes.size() && i < kShown; ++i) platform::Log::Warning(notes[i] + " " + path.string());
+  if (notes.size() > kShown) {
+    platform::Log::Warning(std::to_string(notes.size() - kShown) + " more records left out of " + path.string());
   }
-  out = it->get<T>();
-}
-
-Vector3D ReadVector(const nlohmann::json& value) {
-  Vector3D v;
-  if (!value.is_object()) throw std::invalid_argument("a vector is not an object");
-  ReadMember(value, "x", v.x);
-  ReadMember(value, "y", v.y);
-  ReadMember(value, "z", v.z);
-  return v;
-}
-
-void ReadVectorMember(const nlohmann::json& object, const char* name, Vector3D& out) {
-  if (const auto it = object.find(name); it != object.end() && !it->is_null()) out = ReadVector(*it);
-}
-
-template <class T, class F>
-void ReadList(const nlohmann::json& object, const char* name, std::vector<T>& out, F readOne) {
-  const auto it = object.find(name);
-  if (it == object.end() || it->is_null()) return;
-  if (!it->is_array()) throw std::invalid_argument(std::string("\"") + name + "\" is not a list");
-  for (const nlohmann::json& entry : *it) out.push_back(readOne(entry));
-}
-
-MapBlockSave ReadBlock(const nlohmann::json& value) {
-  if (!value.is_object()) throw std::invalid_argument("a block is not an object");
-  MapBlockSave block;
-  ReadMember(value, "id", block.id);
-  ReadMember(value, "materialId", block.materialId);
-  ReadVectorMember(value, "position", block.position);
-  ReadVectorMember(value, "rotation", block.rotation);
-  ReadVectorMember(value, "scale", block.scale);
-  return block;
 }
 
 }  // namespace
@@ -87,33 +52,34 @@ nlohmann::ordered_json MapSaveFile::ToJson() const {
           {"SunG", SunG},                 {"SunB", SunB},                 {"SupportsSiege", SupportsSiege}};
 }
 
-std::optional<MapSaveFile> MapSaveFile::Parse(std::string_view text, std::string_view sourceName, std::string& error) {
-  platform::ReadResult<nlohmann::json> parsed = platform::ParseJson(text, sourceName);
-  if (!parsed) {
-    error = parsed.error;
+std::string MapSaveFile::Serialize() const {
+  return ToJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool MapSaveFile::Write(const std::filesystem::path& path) const { return platform::WriteFileAtomically(path, Serialize()); }
+
+std::optional<MapSaveFile> MapSaveFile::Read(const std::filesystem::path& path, const std::string& listedName,
+                                             std::string& error, std::vector<std::string>* warnings) {
+  std::error_code sizeError;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+  if (!sizeError && size > kMaxFileBytes) {
+    error = "the file is over 16 MB (" + std::to_string(size) + " bytes)";
     return std::nullopt;
   }
-  const nlohmann::json& root = *parsed.value;
-  if (!root.is_object()) {
-    error = "the text is not a map record (not a JSON object)";
+  platform::ReadResult<std::string> text = platform::ReadTextFile(path);
+  if (!text) {
+    error = text.error;
     return std::nullopt;
   }
-  try {
-    MapSaveFile file;
-    ReadMember(root, "FileName", file.FileName);
-    ReadMember(root, "sceneid", file.sceneid);
-    ReadList(root, "blockSaves", file.blockSaves, ReadBlock);
-    ReadList(root, "spawnPoints", file.spawnPoints, ReadVector);
-    ReadVectorMember(root, "sunRotation", file.sunRotation);
-    ReadMember(root, "skybox", file.skybox);
-    ReadMember(root, "sunIntensity", file.sunIntensity);
-    ReadMember(root, "SunR", file.SunR);
-    ReadMember(root, "SunG", file.SunG);
-    ReadMember(root, "SunB", file.SunB);
-    ReadMember(root, "SupportsSiege", file.SupportsSiege);
-    return file;
-  } catch (const std::exception& e) {
-    error = e.what();
-    return std::nullopt;
+  std::vector<std::string> notes;
+  std::optional<MapSaveFile> file = Parse(*text.value, path.filename().string(), error, &notes);
+  if (!file) return std::nullopt;
+  if (!map_name::Allowed(file->FileName)) {
+    notes.push_back("the stored name \"" + std::string(platform::text::CutUtf8(platform::text::ReplaceInvalid(file->FileName), 64)) +
+                    "\" is not a map name; using \"" + listedName + "\"");
+    file->FileName = listedName;
   }
+  LogNotes(notes, path);
+  if (warnings) warnings->insert(warnings->end(), notes.begin(), notes.end());
+  return file;
 }

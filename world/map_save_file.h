@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +33,26 @@ struct MapSaveFile {
   MapSaveFile() = default;
   explicit MapSaveFile(std::string name) : FileName(std::move(name)) {}
 
-  // The record as the file holds it.
+  // Files over this size are refused unread; 5,000 blocks take under 1 MB.
+  static constexpr std::uintmax_t kMaxFileBytes = 16u * 1024 * 1024;
+
+  // The record as the file holds it: compact UTF-8, members in the file's order, every float as the
+  // shortest decimal that reads back as the same float.
   nlohmann::ordered_json ToJson() const;
-  std::string Serialize() const { return ToJson().dump(); }
-  // The record of a file's text; a missing member reads as empty or zero. None, with `error` set to
-  // one line saying why, when the text is not JSON, not an object, or holds a member of the wrong type.
-  static std::optional<MapSaveFile> Parse(std::string_view text, std::string_view sourceName, std::string& error);
+  std::string Serialize() const;
+  // Writes the file atomically, so a failed write keeps the old map; logs and returns false on failure.
+  bool Write(const std::filesystem::path& path) const;
+
+  // The record of a file's text. A missing member, or one of the wrong type, reads as empty or zero
+  // (a block's index as -1). A block or spawn point with a number that is no finite float, a position
+  // beyond 10,000 m or a scale beyond 100 is left out and described in `dropped`. None, with `error`
+  // set to one line saying why, when the text is not JSON, nests deeper than four levels, is not an
+  // object, or holds "blockSaves" or "spawnPoints" that is not a list.
+  static std::optional<MapSaveFile> Parse(std::string_view text, std::string_view sourceName, std::string& error,
+                                          std::vector<std::string>* dropped = nullptr);
+  // Reads a map file: refused over kMaxFileBytes, parsed as above with each dropped record logged as a
+  // warning (and added to `warnings`). A stored name that no new map could be given is replaced by
+  // `listedName` (the file's own name), with a warning, so saving stays inside the maps folder.
+  static std::optional<MapSaveFile> Read(const std::filesystem::path& path, const std::string& listedName,
+                                         std::string& error, std::vector<std::string>* warnings = nullptr);
 };

@@ -1,5 +1,5 @@
 // The custom map file: the record written as compact JSON with its members in the file's order, read
-// back whole, a missing member read as zero, and a text that is no map record refused with its reason.
+// back whole, and a missing member read as zero. The reader's handling of bad files is in map_file_reader_test.cpp.
 #include "world/map_save_file.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,25 @@ TEST(MapSaveFile, WritesTheMembersInTheFilesOrderAndReadsThemBack) {
   EXPECT_EQ(read->Serialize(), text);
 }
 
-TEST(MapSaveFile, AMissingMemberReadsAsZeroAndABadTextIsRefused) {
+TEST(MapSaveFile, EveryFloatReadsBackAsTheSameFloat) {
+  MapSaveFile file("Floats");
+  for (const float value : {0.1f, 1.0f / 3.0f, -123.456f, 1e-7f, 9999.999f, 3.4028235e38f, 1.17549435e-38f}) {
+    MapBlockSave block;
+    block.rotation = Vector3D(platform::Vector3(value, -value, value * 0.5f));
+    file.blockSaves.push_back(block);
+  }
+  std::string error;
+  const std::optional<MapSaveFile> read = MapSaveFile::Parse(file.Serialize(), "Floats.lwk", error);
+  ASSERT_TRUE(read) << error;
+  ASSERT_EQ(read->blockSaves.size(), file.blockSaves.size());
+  for (std::size_t i = 0; i < file.blockSaves.size(); ++i) {
+    EXPECT_EQ(read->blockSaves[i].rotation.x, file.blockSaves[i].rotation.x);
+    EXPECT_EQ(read->blockSaves[i].rotation.y, file.blockSaves[i].rotation.y);
+    EXPECT_EQ(read->blockSaves[i].rotation.z, file.blockSaves[i].rotation.z);
+  }
+}
+
+TEST(MapSaveFile, AMissingMemberReadsAsZero) {
   std::string error;
   const std::optional<MapSaveFile> bare = MapSaveFile::Parse(R"({"sceneid": 2})", "bare.lwk", error);
   ASSERT_TRUE(bare) << error;
@@ -43,13 +61,6 @@ TEST(MapSaveFile, AMissingMemberReadsAsZeroAndABadTextIsRefused) {
   EXPECT_TRUE(bare->FileName.empty());
   EXPECT_TRUE(bare->blockSaves.empty());
   EXPECT_FALSE(bare->SupportsSiege);
-
-  for (const char* bad : {"", "[1]", "12", "{\"sceneid\": \"two\"}", "{\"blockSaves\": {}}", "{\"blockSaves\": [7]}",
-                          "{\"spawnPoints\": [{\"x\": true}]}", "{\"FileName\": "}) {
-    error.clear();
-    EXPECT_FALSE(MapSaveFile::Parse(bad, "bad.lwk", error)) << bad;
-    EXPECT_FALSE(error.empty()) << bad;
-  }
 }
 
 }  // namespace

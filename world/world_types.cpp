@@ -35,9 +35,9 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, BuildMenuItem, Outline, Name, type);
   RUBBLE_COMPONENT(registry, Building, BuildAllow);
   RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled);
-  registry.Component<MapCreator>("MapCreator");
+  RUBBLE_COMPONENT(registry, MapCreator, MapsFolderText, ErrorText, MapName, BuildingModeSelectionButtons);
   RUBBLE_COMPONENT(registry, PropBreakable, BrokenProp, BreakSound, DamageSound, Health, DonDoEffect);
-  // The build menu's buttons, toggles and slider; each method is added once per process.
+  // The build menu's buttons, toggles and slider and the map name panel's buttons; each method is added once per process.
   static const bool methodsAdded = [] {
     auto& methods = platform::MethodRegistry::Instance();
     methods.Add("OnClicked", &BuildMenuItem::OnClicked);
@@ -52,6 +52,9 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
     methods.Add("ShowOther", &BuildMenu::ShowOther);
     methods.Add("ShowVehicles", &BuildMenu::ShowVehicles);
     methods.Add("Undo", &BuildMenu::Undo);
+    methods.Add("StartCreating", &MapCreator::StartCreating);
+    methods.Add("Create", &MapCreator::Create);
+    methods.Add("Cancel", &MapCreator::Cancel);
     return true;
   }();
   (void)methodsAdded;
