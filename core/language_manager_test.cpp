@@ -23,10 +23,11 @@ TEST(LanguageManager, LooksUpRussianByLowerCaseEnglish) {
       {"Click to resupply", "Пополнить запасы"},
       {"Сlick to resupply", "Пополнить запас"},  // Cyrillic С, lower-cased to с
       {"LOBBY CODE:", "Код комнаты:"},
+      {"Map could not be saved", "Не удалось сохранить карту"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(LanguageManager::GetLocalizedString(c.english), c.shown) << c.english;
-  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 176u);
+  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 179u);
 }
 
 TEST(LanguageManager, EnglishReturnsEveryTextUnchanged) {
