@@ -12,6 +12,8 @@
 #include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
 #include "modes/siege_manager.h"
+#include "modes/shop_item_ui.h"
+#include "modes/shop_tab_button.h"
 #include "modes/siege_shop.h"
 #include "modes/siege_supply.h"
 #include "modes/gamemode_object.h"
@@ -50,7 +52,12 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
                 SpeedMultiplier, damage, Interval, recoil, Spread, HoldTypeAnimId, MuzzleFlash);
   RUBBLE_COMPONENT(registry, AiWeapons, Weapons, Tracer, MuzzleFlash, audioSource);
   RUBBLE_COMPONENT(registry, BoneData, Bones);
-  registry.Component<SiegeShop>("SiegeShop");
+  registry.Enum<ShopItem::ShopItemType>({"Weapon", "Gear"});
+  RUBBLE_RECORD(registry, ShopItem, name, Icon, cost, Type, ammunitionCost, ammunitionCount, Description);
+  RUBBLE_RECORD(registry, SiegeShopData, ShopItems);
+  RUBBLE_COMPONENT(registry, SiegeShop, ShopData, ContentParent, CanBuy, CantBuy, OpenedTab);
+  RUBBLE_COMPONENT(registry, ShopItemUI, icon, Name, Description, Cost, AmmoText);
+  RUBBLE_COMPONENT(registry, ShopTabButton, tab);
   registry.Component<DeathmatchManager>("DeathmatchManager");
   RUBBLE_COMPONENT(registry, DeathmatchWeaponSelection, PrimaryWeaponsList, SecondaryWeaponsList, PrimaryWeapons,
                    SecondaryWeapons, SelectedPrimary, SelectedSecondary);
@@ -58,7 +65,11 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, PvPBotAi, Health, Ragdoll, DamageSound, Blood);
   // Each method is added once per process, however often the types are registered.
   static const bool methodsAdded = [] {
-    platform::MethodRegistry::Instance().Add("OnClicked", &WeaponSelectionUi::OnClicked);
+    auto& methods = platform::MethodRegistry::Instance();
+    methods.Add("OnClicked", &WeaponSelectionUi::OnClicked);
+    methods.Add("Buy", &ShopItemUI::Buy);
+    methods.Add("OpenTab", &ShopTabButton::OpenTab);
+    methods.Add("CloseShopUi", &SiegeShop::CloseShopUi);
     return true;
   }();
   (void)methodsAdded;
