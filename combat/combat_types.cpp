@@ -1,11 +1,16 @@
 #include "combat/combat_types.h"
 
+#include "combat/add_force.h"
+#include "combat/c4_weapon.h"
 #include "combat/damagable.h"
 #include "combat/destroy_timer.h"
+#include "combat/explosion.h"
+#include "combat/explosive.h"
 #include "combat/helicopter.h"
 #include "combat/inventory_world_item.h"
 #include "combat/player_inventory.h"
 #include "combat/rocket.h"
+#include "combat/rocket_launcher.h"
 #include "combat/throwable.h"
 #include "combat/vehicle.h"
 #include "combat/vehicle_ui.h"
@@ -14,7 +19,7 @@
 #include "platform/object/type_registry.h"
 
 void RegisterCombatTypes(platform::TypeRegistry& registry) {
-  RUBBLE_COMPONENT(registry, DestroyTimer, seconds);
+  RUBBLE_COMPONENT(registry, DestroyTimer, seconds, elapsed, Disable, paused);
   RUBBLE_COMPONENT(registry, Damagable, DamagedByFire, OnlyDirectDamage, IgnoreDestructionDamage, damageSound);
   RUBBLE_COMPONENT(registry, Vehicle, Camera, ExitPos, ResupplyButton, Crosshair, RotateButtons, ShootButton);
   RUBBLE_COMPONENT(registry, VehicleUi, ResupplyButton, Crosshair, RotateButtons, ShootButton, LeftShootButton);
@@ -30,6 +35,15 @@ void RegisterCombatTypes(platform::TypeRegistry& registry) {
                    flatAudioSource, HitMarkerSound, HeadHitMarkerSound);
   RUBBLE_COMPONENT(registry, PlayerInventory, InfiniteSupply);
   RUBBLE_COMPONENT(registry, InventoryWorldItem, ItemName, Disappear, DefaultAmmo, Ammo, ReserveAmmo);
-  registry.Component<Rocket>("Rocket");
-  registry.Component<Throwable>("Throwable");
+  RUBBLE_COMPONENT(registry, Explosive, explosionForce, ExplosionRadius, VoxelSize, RandomDelay, DamageAi, SpawnFire,
+                   Damage, PlayerDamage, Exploded);
+  RUBBLE_COMPONENT(registry, Rocket, thruster, CenterOfMass, Velocity, invert, Fuse, explosionForce, ExplosionRadius,
+                   VoxelSize, Damage, ExplodeOnlyWithFuse, StaticFromStart, elapsed, DamageAi, PlayerDamage,
+                   CustomExplosion);
+  registry.Enum<Throwable::ThrowableType>({"C4", "Grenade"});
+  RUBBLE_COMPONENT(registry, Throwable, ThrowForce, type, Sticky, StickSound);
+  registry.Component<C4weapon>("C4weapon");
+  RUBBLE_COMPONENT(registry, RocketLauncher, Rocket);
+  RUBBLE_COMPONENT(registry, Explosion, CameraShakeDistance, Light);
+  RUBBLE_COMPONENT(registry, AddForce, forceMin, forceMax, angForceMin, angForceMax);
 }

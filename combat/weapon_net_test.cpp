@@ -127,8 +127,11 @@ TEST_P(WeaponNetTest, AClientsRocketSpawnsOnTheHostOwnedByIt) {
   ASSERT_NE(rocket, nullptr);
   EXPECT_EQ(rocket->owner, ClientId());
   EXPECT_EQ(rocket->GetComponent<platform::NetworkObject>()->OwnerClientId(), ClientId());
-  // Launched from a quarter metre above the client's camera, its forward axis turned back along the view.
-  EXPECT_LT(glm::distance(rocket->transform().Position(), ClientEye() + Vector3(0, 0.25f, 0)), 0.1f);
+  // Launched from a quarter metre above the client's camera and flying along the view (+Z), its forward
+  // axis turned back; it passes through its shooter's avatar on the host.
+  const Vector3 flown = rocket->transform().Position() - (ClientEye() + Vector3(0, 0.25f, 0));
+  EXPECT_LT(glm::length(Vector3(flown.x, flown.y, 0)), 0.1f);
+  EXPECT_GE(flown.z, 0);
   EXPECT_GT(glm::dot(rocket->transform().Forward(), Vector3(0, 0, -1)), 0.99f);
 }
 

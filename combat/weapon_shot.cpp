@@ -6,6 +6,7 @@
 
 #include "combat/damagable.h"
 #include "combat/player_inventory.h"
+#include "combat/projectile_collisions.h"
 #include "combat/remote_point_reach.h"
 #include "combat/rocket.h"
 #include "combat/throwable.h"
@@ -180,10 +181,8 @@ void WeaponController::SpawnProjectile(const platform::TemplateRef& projectile, 
   }
   if (auto* thrown = copy->GetComponent<Throwable>()) thrown->owner = ignorePlayer;
   if (auto* rocket = copy->GetComponent<Rocket>()) rocket->owner = ignorePlayer;
-  NetworkPlayer* avatar = Networking::GetNetworkPlayer(ignorePlayer);
-  auto* own = copy->GetComponent<platform::Collider>();
-  auto* theirs = avatar ? avatar->GetComponent<platform::Collider>() : nullptr;
-  if (own && theirs) GetWorld().GetSystem<platform::PhysicsWorld>().IgnoreCollision(*own, *theirs);
+  const NetworkPlayer* avatar = Networking::GetNetworkPlayer(ignorePlayer);
+  IgnoreBody(*copy, avatar ? &avatar->gameObject() : nullptr);
   copy->transform().SetPositionAndRotation(point, platform::LookRotation(forward));
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ads/sdk/scripted_ad_networks.h"
 #include "apps/rubble/game_types.h"
 #include "combat/player_inventory.h"
 #include "combat/weapon_controller.h"
@@ -32,6 +33,7 @@ class PlayerTestWorld {
     RegisterAllTypesOnce();
     platform::Log::SetEcho(false);
     Networking::RunningSingleplayer = true;
+    ScriptedAdNetworks::Install();
     world_->BeginScene("PlayerTest", 1);
     if (withFloor) Block("Floor", {0, -0.5f, 0}, {60, 1, 60});
     if (withHud) world_->CreateGameObject("Hud").AddComponent<UiButtons>();

@@ -27,5 +27,8 @@ class SettingsManager : public platform::Behaviour {
   // The colour-adjustment post effect of the scene's render settings; the HUD desaturates it.
   platform::Ref<platform::ColorAdjustments> ColorAdjPp;
 
+  // Shows the settings panel, the object's first child.
+  void OpenSettings();
+
   void Awake() override;
 };

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ad.h"
+#include "ads/sdk/scripted_ad_networks.h"
 #include "combat/helicopter.h"
 #include "combat/vehicle.h"
 #include "combat/vehicle_ui.h"
@@ -50,6 +51,7 @@ class HudWorld {
   explicit HudWorld(Gamemode mode = Gamemode::Demolition, bool singleplayer = true) {
     GamemodeManager::CurrentGamemode = mode;
     Networking::RunningSingleplayer = singleplayer;
+    ScriptedAdNetworks::Install();
     ui().SetScreenSize({1280, 720});
     ui().SetPointerSource(&pointers);
     root = platform::Content::Instantiate(world, "Ui/Hud");
@@ -278,9 +280,10 @@ TEST(HudVehicle, EnteringClosesTheSpawnMenu) {
   menu.backGround = &scene.world.CreateGameObject("Background");
   panel.SetActive(false);
   menu.backGround->SetActive(false);
+  Ad& ad = scene.world.CreateGameObject("Ad").AddComponent<Ad>();
   scene.Frames(1);
   scene.Tap("PlayerInterface/SpawnMenuButton");
-  EXPECT_EQ(Ad::delayElapsed.Get(), 1);
+  EXPECT_EQ(ad.delayElapsed, 1);
   EXPECT_TRUE(panel.ActiveSelf());
   EXPECT_TRUE(menu.backGround->ActiveSelf());
   scene.hud->OnEnterVehicle(scene.AddVehicle());
@@ -502,11 +505,12 @@ TEST(HudOnPlayerTest, VehicleResupplyAsksOnlyWhileDriving) {
   PlayerController* player = PlayerController::instance.Get().Get();
   UiButtons* hud = UiButtons::instance.Get().Get();
   ASSERT_TRUE(player && hud);
+  Ad& ad = scene.World().CreateGameObject("Ad").AddComponent<Ad>();
   hud->VehicleResupply();
-  EXPECT_EQ(Ad::delayElapsed.Get(), 0);
+  EXPECT_EQ(ad.delayElapsed, 0);
   player->vehicleIn = &scene.World().CreateGameObject("Car").AddComponent<Vehicle>();
   hud->VehicleResupply();
-  EXPECT_EQ(Ad::delayElapsed.Get(), 1);
+  EXPECT_EQ(ad.delayElapsed, 1);
 }
 
 // The mouse stands in for one finger on a desktop: the same presses through the device's pointer.

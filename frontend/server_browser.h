@@ -12,5 +12,8 @@ class ServerBrowser : public platform::Behaviour {
   // Hides the chosen-lobby window; the window comes with the browser's issue.
   void CloseChosenServerWindow(bool) {}
 
+  // Flips the list panel (the first child); the list itself comes with the browser's issue.
+  void ToggleView();
+
   void Awake() override { instance = this; }
 };

@@ -1,6 +1,8 @@
 // The online lobby room. Only what the session reads exists so far.
 #pragma once
 
+#include <string>
+
 #include "platform/object/behaviour.h"
 #include "platform/object/peer_local.h"
 #include "platform/object/ref.h"
@@ -13,6 +15,10 @@ class ServerLobbyUi : public platform::Behaviour {
 
   // Leaves the lobby room; the room itself comes with the lobby's issue.
   void OnLobbyQuit() {}
+
+  // The scene name of a build index: its path "scenes/<name>.json" in the build list, from after the
+  // last "/" up to the last "."; empty for an index outside the list.
+  static std::string NameFromIndex(int buildIndex);
 
   void Awake() override { instance = this; }
 };

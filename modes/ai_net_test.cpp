@@ -164,9 +164,9 @@ TEST_P(AiScenarioTest, ASoldierWalksTurnsSeesAndHurtsAPlayerWhileTheClientsCopyF
   ASSERT_TRUE(Until([&](AiBase& ai) { ai.SetDestination(point); },
                     [&] { return platform::Distance(flat(onHost.transform().Position()), point) < 0.7f; }))
       << "the soldier walks to the point";
-  peers_.Settle();
-  EXPECT_LT(platform::Distance(onClient.transform().Position(), onHost.transform().Position()), 0.2f)
-      << "the client's copy stands where the host's does";
+  EXPECT_TRUE(peers_.PumpUntil(
+      [&] { return platform::Distance(onClient.transform().Position(), onHost.transform().Position()) < 0.2f; }))
+      << "the client's copy comes to stand where the host's does";
 
   auto facing = [&] {
     const Vector3 toVictim = flat(victim.transform().Position() - onHost.transform().Position());
@@ -176,16 +176,26 @@ TEST_P(AiScenarioTest, ASoldierWalksTurnsSeesAndHurtsAPlayerWhileTheClientsCopyF
   ASSERT_TRUE(Until([&](AiBase& ai) { ai.LookAt(victim.GetPoint()); },
                     [&] { return host_->In([&] { return onHost.GetNearestVisibleTarget(true) == &victim; }); }))
       << "and sees him once his respawn grace is over";
-  peers_.Settle();
-  EXPECT_LT(platform::Angle(onClient.transform().Forward(), onHost.transform().Forward()), 2) << "the copy faces the same way";
+  EXPECT_TRUE(peers_.PumpUntil([&] { return platform::Angle(onClient.transform().Forward(), onHost.transform().Forward()) < 2; }))
+      << "the copy comes to face the same way";
 
   const std::size_t soundsBefore = client_->Plays("AiPistolShot");
+  const std::size_t hostShotsBefore = host_->Plays("AiPistolShot");
+  std::size_t hostShots = hostShotsBefore;
   ASSERT_TRUE(Until(
       [&](AiBase& ai) {
         ai.LookAt(victim.GetPoint());
         ai.GetComponent<AiWeapons>()->TryShootWeapon(victim, 1, false);
       },
-      [&] { return ClientHealth() < 100; }))
+      [&] {
+        // A shot in flight lands before the next one goes, however slow the link.
+        if (host_->Plays("AiPistolShot") > hostShots) {
+          hostShots = host_->Plays("AiPistolShot");
+          peers_.PumpUntil([&] { return client_->Plays("AiPistolShot") >= hostShots - hostShotsBefore + soundsBefore; });
+          peers_.Settle();
+        }
+        return ClientHealth() < 100;
+      }))
       << "the shots hurt the client's player";
   EXPECT_FLOAT_EQ(ClientHealth(), 91) << "one pistol hit, never a head hit";
   EXPECT_GT(client_->Plays("AiPistolShot"), soundsBefore) << "the client hears the shots";

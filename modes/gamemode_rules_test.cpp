@@ -313,8 +313,8 @@ TEST(GamemodeStart, SendsTheMapAndTheModeAndTheLKeyTellsTheMapKind) {
     Gamemode mode;
     const char* line;
   };
-  for (const Case& c : {Case{{"Village", false}, Gamemode::Siege, "Playing on map Village"},
-                        Case{{"mine", true}, Gamemode::Building, "Playing on custom map"}}) {
+  for (const Case& c : {Case{Map("Village", 1, "", false), Gamemode::Siege, "Playing on map Village"},
+                        Case{Map("mine", 1, "", true), Gamemode::Building, "Playing on custom map"}}) {
     std::filesystem::remove(platform::Analytics::FilePath());
     PlayerTestWorld scene(false, false, false);
     MapSelectionScreen::selectedMap = c.map;

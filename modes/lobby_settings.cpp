@@ -13,3 +13,5 @@ std::int32_t LobbySettings::GetSetting(std::string_view name) {
 }
 
 void LobbySettings::newPlayer(std::uint64_t) {}
+
+void LobbySettings::ReloadAllSettings(bool) {}

@@ -31,5 +31,9 @@ class LobbySettings : public platform::NetworkBehaviour {
   // Replays every match option to one newly approved client; comes with the match options screen.
   void newPlayer(std::uint64_t id);
 
+  // Rebuilds the option rows of the single-player list or of the lobby window; the rows come with the
+  // match options screen.
+  void ReloadAllSettings(bool singlePlayer);
+
   void Awake() override { instance = this; }
 };

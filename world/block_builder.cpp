@@ -7,8 +7,10 @@
 #include "platform/object/world.h"
 #include "platform/physics/rigidbody.h"
 #include "world/build_menu.h"
+#include "world/building.h"
 #include "world/destruction_manager.h"
 #include "world/paint_renderers.h"
+#include "world/prop_breakable.h"
 #include "world/structure_data.h"
 
 namespace {
@@ -45,13 +47,26 @@ void RegisterStructures(platform::GameObject& block) {
   });
 }
 
+// The host spawns the block's network objects; the clients build them from their templates (one
+// nested in a block is an entry naming a template of its own). A client drops its own copies,
+// quietly, and gets the host's.
 void ShareNetworkObjects(platform::GameObject& block) {
   const std::vector<platform::NetworkObject*> objects = block.GetComponentsInChildren<platform::NetworkObject>(true);
   if (Networking::isHost()) {
     for (platform::NetworkObject* object : objects) object->Spawn();
     return;
   }
+  for (PropBreakable* prop : block.GetComponentsInChildren<PropBreakable>(true)) prop->DonDoEffect = true;
   for (platform::NetworkObject* object : objects) block.GetWorld().Destroy(object->gameObject());
+}
+
+// Tells every client to build the block as the host did.
+void BroadcastBlock(const BuildMenu& menu, const BuildItem& itm, const BuildItem* mat, platform::Vector3 pos,
+                    platform::Quaternion rot, platform::Vector3 scl, std::int32_t builder) {
+  Building* building = Building::instance.Get().Get();
+  if (!building || !building->IsSpawned() || !Networking::isHost()) return;
+  building->BuildOnClient_ClientRpc(platform::RpcTargets::All(), menu.blocks.IndexOf(&itm), menu.materials.IndexOf(mat),
+                                    pos, platform::EulerAngles(rot), scl, builder);
 }
 
 }  // namespace
@@ -64,7 +79,8 @@ void BuildMenu::Paint(platform::GameObject& block, const BuildItem& mat) {
 }
 
 platform::GameObject* BuildMenu::BuildBlock(const BuildItem& itm, const BuildItem* mat, platform::Vector3 pos,
-                                            platform::Quaternion rot, platform::Vector3 scl) {
+                                            platform::Quaternion rot, platform::Vector3 scl, const MapBlockSave* mbs,
+                                            std::int32_t builder) {
   platform::GameObject* block = platform::Content::Instantiate(itm.prefab.path, pos, rot);
   if (!block) return nullptr;
   platform::Transform& t = block->transform();
@@ -79,5 +95,9 @@ platform::GameObject* BuildMenu::BuildBlock(const BuildItem& itm, const BuildIte
   } else {
     ShareNetworkObjects(*block);
   }
+  if (mbs) {
+    if (Building* building = Building::instance.Get().Get()) building->mapBlocks.emplace_back(block, *mbs);
+  }
+  BroadcastBlock(*this, itm, mat, pos, rot, scl, builder);
   return block;
 }

@@ -3,17 +3,21 @@
 // menu; in Building mode both are filled with one entry per catalogue row when the menu wakes.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/net/network_behaviour.h"
 #include "platform/object/peer_local.h"
 #include "platform/object/ref.h"
 #include "platform/object/transform.h"
 #include "world/build_item.h"
+#include "world/map_block_save.h"
 
 class BuildMenu : public platform::NetworkBehaviour {
  public:
   static constexpr const char* kBlocksTable = "tables/build_blocks.json";
   static constexpr const char* kMaterialsTable = "tables/build_materials.json";
   static constexpr float kRotationStep = 22.5f;
+  static constexpr std::uint32_t kPaintOnClientsCall = 496553066u;
 
   static inline platform::PeerLocal<platform::Ref<BuildMenu>> instance;
 
@@ -28,6 +32,8 @@ class BuildMenu : public platform::NetworkBehaviour {
   float Rotation = 0;
   float BlockThickness = 1.0f;
 
+  BuildMenu();
+
   // A yaw after a step: below 0 gains 360, above 360 loses 360; 360 itself stays.
   static float WrapRotation(float degrees);
 
@@ -39,6 +45,11 @@ class BuildMenu : public platform::NetworkBehaviour {
   void SetThickness(float slider);
   // Shows only the block entries of that item type.
   void SortBlocks(int typeId);
+  // The block menu's tabs.
+  void ShowBlocks() { SortBlocks(static_cast<int>(BuildItem::BuildItemType::Block)); }
+  void ShowProps() { SortBlocks(static_cast<int>(BuildItem::BuildItemType::Prop)); }
+  void ShowOther() { SortBlocks(static_cast<int>(BuildItem::BuildItemType::Other)); }
+  void ShowVehicles() { SortBlocks(static_cast<int>(BuildItem::BuildItemType::Vehicle)); }
 
   void Select(const BuildItem* itm);
   void SelectMaterial(const BuildItem* itm);
@@ -53,8 +64,11 @@ class BuildMenu : public platform::NetworkBehaviour {
   // A copy of the row's block at the pose, its scale's zero axes keeping the template's, painted with
   // `mat` unless the row keeps its own look, registered as structures, and in Building mode held still.
   // Outside Building mode the host shares the block's network objects and a client drops its own copies.
+  // `mbs` given: recorded as that. On the host every client is told to build it too; `builder` is the
+  // client id of the player who asked, or -1.
   platform::GameObject* BuildBlock(const BuildItem& itm, const BuildItem* mat, platform::Vector3 pos,
-                                   platform::Quaternion rot, platform::Vector3 scl);
+                                   platform::Quaternion rot, platform::Vector3 scl, const MapBlockSave* mbs = nullptr,
+                                   std::int32_t builder = -1);
   // Puts the paint on every renderer of the block and on the records of its structures.
   static void Paint(platform::GameObject& block, const BuildItem& mat);
 
@@ -66,8 +80,9 @@ class BuildMenu : public platform::NetworkBehaviour {
   // keeps its own look.
   void PaintLookingAt();
   // Paints a built block with the paint of row `mat` and records it; a row outside the catalogue is
-  // refused with an error line.
+  // refused with an error line. The host tells every client.
   void PaintBlock(platform::GameObject& block, std::int32_t mat);
+  void PaintOnClients_ClientRpc(std::int32_t id, platform::Vector3 pos, std::int32_t matId);
 
   // Reads both catalogues from their tables, unless already filled, and in Building mode fills the
   // menus and selects the first rows; in other modes the barricade ghost turns with the player.
@@ -79,4 +94,5 @@ class BuildMenu : public platform::NetworkBehaviour {
   void Toggle(int open, int close);
   void FillMenu(BuildItemsData& catalogue, platform::Transform* parent, const char* entryTemplate);
   static void ShowOutlines(const BuildItemsData& catalogue, const BuildItem* selected);
+  void PaintOnClientsReceived(std::int32_t id, platform::Vector3 pos, std::int32_t matId);
 };

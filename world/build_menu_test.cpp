@@ -10,8 +10,12 @@
 #include "platform/object/content.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/base/log.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/raw_image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
 #include "world/build_menu_item.h"
 #include "world/building.h"
 #include "world/structure_test_scene.h"
@@ -203,6 +207,53 @@ TEST_F(BuildMenuTest, TheGhostKeepsSnapTagsAndLosesCollidersDamageAndNetworking)
   EXPECT_TRUE(crateGhost.GetComponentsInChildren<platform::Collider>(true).empty());
   EXPECT_TRUE(crateGhost.GetComponentsInChildren<Damagable>(true).empty());
   EXPECT_TRUE(crateGhost.GetComponentsInChildren<platform::NetworkObject>(true).empty());
+}
+
+// The tabs, rotation buttons, toggles, slider and undo button of the menu's template, and its entries'
+// buttons, reach the menu through the names they are wired with.
+TEST_F(BuildMenuTest, TheMenusOwnControlsAreWiredToIt) {
+  AddBuilding();
+  BuildMenu& menu = AddMenu();
+  platform::LogCapture log;
+  auto control = [&](const char* path) -> platform::GameObject& {
+    platform::Transform* found = menu.transform().Find(path);
+    if (!found) ADD_FAILURE() << path;
+    return found ? found->gameObject() : menu.gameObject();
+  };
+  auto press = [&](const char* path) { control(path).GetComponent<platform::Button>()->Press(); };
+
+  menu.ToggleMenu();
+  press("BlockMenu/Tabs/PropsTab");
+  for (const BuildItem& row : menu.blocks.Items) {
+    EXPECT_EQ(row.instance->gameObject().ActiveSelf(), row.ItemType == Type::Prop) << row.Name;
+  }
+  press("BlockMenu/Tabs/BlocksTab");
+  EXPECT_TRUE(menu.blocks.Items[0].instance->gameObject().ActiveSelf());
+  press("BlockMenu/Tabs/OtherTab");
+  EXPECT_TRUE(menu.blocks.Items[5].instance->gameObject().ActiveSelf());
+  press("BlockMenu/Tabs/VehiclesTab");
+  EXPECT_FALSE(menu.blocks.Items[0].instance->gameObject().ActiveSelf());
+
+  press("BlockMenu/Tools/RotateLeft");
+  EXPECT_FLOAT_EQ(menu.Rotation, 337.5f);
+  press("BlockMenu/Tools/RotateRight");
+  EXPECT_FLOAT_EQ(menu.Rotation, 360.0f);
+  control("BlockMenu/Tools/Snap").GetComponent<platform::Toggle>()->SetIsOn(true);
+  control("BlockMenu/Tools/RotateWithPlayer").GetComponent<platform::Toggle>()->SetIsOn(true);
+  EXPECT_TRUE(menu.Snapping);
+  EXPECT_TRUE(menu.RotateWithPlayer);
+  control("BlockMenu/Tools/Thickness").GetComponent<platform::Slider>()->SetValue(3);
+  EXPECT_FLOAT_EQ(menu.BlockThickness, 0.3f);
+
+  press("BlockMenu/Tabs/BlocksTab");
+  menu.blocks.Items[1].instance->GetComponent<platform::Button>()->Press();
+  menu.ToggleMaterialMenu();
+  menu.materials.Items[2].instance->GetComponent<platform::Button>()->Press();
+  EXPECT_EQ(menu.Selected, &menu.blocks.Items[1]);
+  EXPECT_EQ(menu.SelectedMaterial, &menu.materials.Items[2]);
+  menu.ToggleMenu();
+  press("BlockMenu/Tools/Undo");
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning, "has a method named"), 0);
 }
 
 }  // namespace

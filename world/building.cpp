@@ -19,6 +19,7 @@
 #include "platform/render/primitives.h"
 #include "world/build_menu.h"
 #include "world/paint_renderers.h"
+#include "world/prop_breakable.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ void Building::StripGhost(platform::GameObject& ghost, const platform::MaterialP
     collider->SetEnabled(false);
   }
   DestroyAll<platform::Collider>(ghost);
+  for (PropBreakable* prop : ghost.GetComponentsInChildren<PropBreakable>(true)) prop->DonDoEffect = true;
+  DestroyAll<PropBreakable>(ghost);
   DestroyAll<Damagable>(ghost);
   DestroyAll<platform::NetworkObject>(ghost);
 }

@@ -1,8 +1,10 @@
-// Building a block on one peer: where it lands, its scale, paint, registration, AI wall and record.
+// Building a block on a host alone: where it lands, its scale, paint, registration, AI wall and record.
 #include <gtest/gtest.h>
 
 #include "modes/ai_wall.h"
 #include "modes/gamemode_manager.h"
+#include "platform/net/network_manager.h"
+#include "platform/net/peer_test_harness.h"
 #include "platform/object/content.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/mesh_renderer.h"
@@ -15,6 +17,7 @@
 namespace {
 
 struct BuildingBuildTest : ::testing::Test {
+  platform::PeerTestHarness peers{false};
   StructureTestScene scene;
   Building* building = nullptr;
   BuildMenu* menu = nullptr;
@@ -24,6 +27,9 @@ struct BuildingBuildTest : ::testing::Test {
     scene.AddManager();
     building = platform::Content::Instantiate(scene.World(), "World/Building")->GetComponent<Building>();
     menu = platform::Content::Instantiate(scene.World(), "Ui/BuildMenu")->GetComponent<BuildMenu>();
+    auto& net = scene.World().CreateGameObject("NetworkManager").AddComponent<platform::NetworkManager>();
+    net.SetTransport(peers.HostTransport());
+    ASSERT_TRUE(net.StartHost());
   }
   void SetUp() override { Start(GamemodeManager::Gamemode::Building); }
 
@@ -66,9 +72,16 @@ TEST_F(BuildingBuildTest, APlateBlockIsPaintedAndRegisteredWithItsPaint) {
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->mat, paint);
 
-  BuildMenu::Paint(block, menu->materials.Items[4]);
-  EXPECT_EQ(DestructionManager::FindStructure(block)->mat, menu->materials.Items[4].material)
-      << "the structure then burns and breaks as its new paint";
+  menu->PaintBlock(block, 4);
+  const platform::MaterialPtr repaint = menu->materials.Items[4].material;
+  EXPECT_EQ(DestructionManager::FindStructure(block)->mat, repaint) << "it then burns and breaks as its new paint";
+  // The rebuild after a hit keeps the new paint.
+  const int plates = StructureTestScene::PlateCount(block);
+  DestructionManager::instance.Get()->DoDamage(StructureTestScene::At({0, 0.5f, 1.5f}), 0.25f, 0.3f, std::nullopt,
+                                               false, false);
+  for (int i = 0; i < 30; ++i) scene.World().Step(1.0f / 60);
+  EXPECT_NE(StructureTestScene::PlateCount(block), plates) << "the hit split plates";
+  EXPECT_EQ(block.GetComponent<platform::MeshRenderer>()->SharedMaterial(), repaint);
 }
 
 TEST_F(BuildingBuildTest, AWallKeepsItsScaleAndACrateKeepsItsLookIsTaggedAndHeldStill) {

@@ -1,44 +1,78 @@
-// Building's registry of built blocks and the build call itself.
+// Building's build call and its registry of built blocks.
 #include "core/networking.h"
 #include "modes/ai_wall.h"
 #include "modes/gamemode_manager.h"
 #include "platform/base/log.h"
 #include "platform/net/network_object.h"
 #include "platform/object/content.h"
+#include "platform/object/world.h"
 #include "world/build_menu.h"
 #include "world/building.h"
 
 namespace {
 
 constexpr float kSameSpot = 1e-10f;  // squared metres
+constexpr const char* kBarricade = "PlayerStructures/PlayerBuild";
 
 bool IsZero(platform::Vector3 v) { return platform::SqrMagnitude(v) < kSameSpot; }
+
+bool InBuildingMode() {
+  return GamemodeManager::CurrentGamemode.Get() == GamemodeManager::Gamemode::Building;
+}
+
+// The scale a block of the row is built with: the thickness on Y unless the row keeps its own.
+platform::Vector3 BuildScale(const BuildItem& item, float thickness) {
+  return item.DontApplyThickness ? platform::Vector3(0) : platform::Vector3(0, thickness, 0);
+}
 
 }  // namespace
 
 void Building::Build(platform::Vector3 pos, platform::Vector3 rot) {
   platform::GameObject* ghost = BuildGhost.Get();
-  const platform::Vector3 position = IsZero(pos) && ghost ? ghost->transform().Position() : pos;
-  const platform::Vector3 angles = IsZero(rot) && ghost ? ghost->transform().EulerAngles() : rot;
-  if (GamemodeManager::CurrentGamemode.Get() != GamemodeManager::Gamemode::Building) {
-    platform::GameObject* barricade =
-        platform::Content::Instantiate("PlayerStructures/PlayerBuild", position, platform::Euler(angles));
-    if (platform::NetworkObject* shared = barricade ? barricade->GetComponent<platform::NetworkObject>() : nullptr) {
-      shared->Spawn();
-    }
-    AiWall::UpdateWallsAtPoints();
+  BuildMenu* menu = BuildMenu::instance.Get().Get();
+  const bool building = InBuildingMode();
+  if (!Networking::isHost()) {
+    // A client asks for a block at its own ghost; the arguments are not used.
+    if (!ghost) return;
+    const platform::Transform& at = ghost->transform();
+    if (!building) return BuildOnServer_ServerRpc(at.Position(), at.EulerAngles());
+    if (!menu || !menu->Selected) return;
+    BuildOnServerBuildingMode_ServerRpc(menu->blocks.IndexOf(menu->Selected),
+                                        menu->materials.IndexOf(menu->SelectedMaterial), at.Position(),
+                                        at.EulerAngles(), BuildScale(*menu->Selected, menu->BlockThickness));
     return;
   }
-  BuildMenu* menu = BuildMenu::instance.Get().Get();
+  const platform::Vector3 position = IsZero(pos) && ghost ? ghost->transform().Position() : pos;
+  const platform::Vector3 angles = IsZero(rot) && ghost ? ghost->transform().EulerAngles() : rot;
+  if (!building) return BuildBarricade(position, angles);
   if (!menu || !menu->Selected) return;
   const BuildItem& item = *menu->Selected;
-  const platform::Vector3 scale = item.DontApplyThickness ? platform::Vector3(0) : platform::Vector3(0, menu->BlockThickness, 0);
-  platform::GameObject* block = menu->BuildBlock(item, menu->SelectedMaterial, position, platform::Euler(angles), scale);
+  platform::GameObject* block = menu->BuildBlock(item, menu->SelectedMaterial, position, platform::Euler(angles),
+                                                 BuildScale(item, menu->BlockThickness));
   if (block) {
     Record(*block, menu->blocks.IndexOf(&item), menu->materials.IndexOf(menu->SelectedMaterial));
     UndoList.emplace_back(block);
   }
   AiWall::UpdateWallsAtPoints();
+}
+
+void Building::BuildBarricade(platform::Vector3 pos, platform::Vector3 rot) {
+  platform::GameObject* barricade = platform::Content::Instantiate(kBarricade, pos, platform::Euler(rot));
+  if (platform::NetworkObject* shared = barricade ? barricade->GetComponent<platform::NetworkObject>() : nullptr) {
+    shared->Spawn();
+  }
+  AiWall::UpdateWallsAtPoints();
+}
+
+platform::GameObject* Building::BuildRows(std::int32_t buildItm, std::int32_t buildMat, platform::Vector3 pos,
+                                          platform::Vector3 rot, platform::Vector3 scl, std::int32_t builder) {
+  BuildMenu* menu = BuildMenu::instance.Get().Get();
+  const BuildItem* item = menu ? menu->blocks.At(buildItm) : nullptr;
+  if (!item) return nullptr;
+  platform::GameObject* block =
+      menu->BuildBlock(*item, menu->materials.At(buildMat), pos, platform::Euler(rot), scl, nullptr, builder);
+  if (block) Record(*block, buildItm, buildMat);
+  return block;
 }
 
 void Building::Record(platform::GameObject& block, std::int32_t id, std::int32_t materialId) {
@@ -52,9 +86,14 @@ void Building::Record(platform::GameObject& block, std::int32_t id, std::int32_t
   mapBlocks.emplace_back(&block, save);
 }
 
+void Building::DropLostBlocks() {
+  std::erase_if(mapBlocks, [](const auto& entry) { return !entry.first.Get(); });
+}
+
 MapBlockSave* Building::GetBlockSave(std::int32_t id, platform::Vector3 pos) {
+  DropLostBlocks();
   for (auto& [block, save] : mapBlocks) {
-    if (block && save.id == id && platform::SqrMagnitude(save.position.GetVector3() - pos) < kSameSpot) return &save;
+    if (save.id == id && platform::SqrMagnitude(save.position.GetVector3() - pos) < kSameSpot) return &save;
   }
   return nullptr;
 }
@@ -74,4 +113,9 @@ MapBlockSave* Building::RecordOf(const platform::GameObject* block) {
     if (built.Get() == block) return &save;
   }
   return nullptr;
+}
+
+void Building::RemoveBlock(platform::GameObject& block) {
+  std::erase_if(mapBlocks, [&](const auto& entry) { return entry.first.Get() == &block; });
+  block.GetWorld().Destroy(block);
 }

@@ -1,7 +1,8 @@
-// The panel that names a new custom map, and the custom map being edited or played. Only the current
-// map exists so far.
+// The panel that names a new custom map, the maps folder, and the custom map being edited or played.
+// Only the current map, the new-map flag and the folder exist so far.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/object/behaviour.h"
@@ -12,4 +13,9 @@ class MapCreator : public platform::Behaviour {
  public:
   // None on a built-in map.
   static inline platform::PeerLocal<std::shared_ptr<MapSaveFile>> CurrentSaveFile;
+  // The current map was made in the name panel, not picked from the list.
+  static inline platform::PeerLocal<bool> MapFirstCreated{false};
+
+  // The data folder's "maps", created when missing.
+  static std::filesystem::path GetMapsFolder();
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/sdk/scripted_ad_networks.h"
 #include "apps/rubble/game_types.h"
 #include "core/networking.h"
 #include "core/settings_manager.h"
@@ -22,6 +23,7 @@ class StructureTestScene {
   StructureTestScene() : world_(std::make_unique<platform::World>("structures")), scope_(*world_) {
     RegisterAllTypesOnce();
     Networking::RunningSingleplayer = true;
+    ScriptedAdNetworks::Install();
   }
 
   platform::World& World() { return *world_; }

@@ -1,5 +1,6 @@
 #include "world/world_types.h"
 
+#include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
 #include "platform/render/render_codecs.h"
 #include "world/build_item.h"
@@ -35,5 +36,23 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, Building, BuildAllow);
   RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled);
   registry.Component<MapCreator>("MapCreator");
-  RUBBLE_COMPONENT(registry, PropBreakable, DonDoEffect);
+  RUBBLE_COMPONENT(registry, PropBreakable, BrokenProp, BreakSound, DamageSound, Health, DonDoEffect);
+  // The build menu's buttons, toggles and slider; each method is added once per process.
+  static const bool methodsAdded = [] {
+    auto& methods = platform::MethodRegistry::Instance();
+    methods.Add("OnClicked", &BuildMenuItem::OnClicked);
+    methods.Add("OnClickedMaterial", &BuildMenuItem::OnClickedMaterial);
+    methods.Add("RotateLeft", &BuildMenu::RotateLeft);
+    methods.Add("RotateRight", &BuildMenu::RotateRight);
+    methods.Add("ToggleSnapping", &BuildMenu::ToggleSnapping);
+    methods.Add("ToggleRotateWithPlayer", &BuildMenu::ToggleRotateWithPlayer);
+    methods.Add("SetThickness", &BuildMenu::SetThickness);
+    methods.Add("ShowBlocks", &BuildMenu::ShowBlocks);
+    methods.Add("ShowProps", &BuildMenu::ShowProps);
+    methods.Add("ShowOther", &BuildMenu::ShowOther);
+    methods.Add("ShowVehicles", &BuildMenu::ShowVehicles);
+    methods.Add("Undo", &BuildMenu::Undo);
+    return true;
+  }();
+  (void)methodsAdded;
 }

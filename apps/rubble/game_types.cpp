@@ -1,5 +1,6 @@
 #include "apps/rubble/game_types.h"
 
+#include "ads/ads_types.h"
 #include "combat/combat_types.h"
 #include "core/core_types.h"
 #include "frontend/frontend_types.h"
@@ -14,6 +15,7 @@ void RegisterGameTypes(platform::TypeRegistry& registry) {
   RegisterWorldTypes(registry);
   RegisterModesTypes(registry);
   RegisterFrontendTypes(registry);
+  RegisterAdsTypes(registry);
 }
 
 void RegisterAllTypesOnce() {

@@ -118,7 +118,9 @@ void SetUpGame(platform::World& world, const platform::AppOptions& options, Game
   {
     platform::World::Scope scope(world);
     GamemodeManager::CurrentGamemode = mode;
-    MapSelectionScreen::selectedMap.Get().MapName = options.scene;
+    Map& map = MapSelectionScreen::selectedMap.Get();
+    map.MapName = options.scene;
+    if (!options.scene.empty()) map.MapSceneId = platform::Content::BuildIndexOf(options.scene);
   }
   if (!options.scene.empty() && platform::Content::BuildIndexOf(options.scene) != 0) StartSinglePlayerSession(world);
 }

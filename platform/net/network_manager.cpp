@@ -558,6 +558,9 @@ void NetworkManager::AdoptPlacedObjects() {
 
 void NetworkManager::SpawnOnHost(NetworkObject& object, ClientId owner, bool playerObject, bool placed,
                                  bool destroyWithScene) {
+  // An object built from a template, or nested in one as an entry naming its own template, is
+  // built from that template on the clients.
+  if (!placed && object.Template.empty()) object.Template = object.gameObject().TemplatePath();
   if (!placed && object.Template.empty()) {
     Log::Error(object.gameObject().Name() + " has no template; clients cannot build their copy",
                object.gameObject().Name());

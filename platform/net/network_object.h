@@ -3,7 +3,8 @@
 //
 // Objects placed in a scene are paired across peers by their place in the scene; an object each
 // peer makes for itself from a well-known template (the session object) carries a SessionKey and
-// is paired by it. Anything else is built on clients from its Template.
+// is paired by it. Anything else is built on clients from its Template: when that is left empty,
+// the template the object was built from (its own, or the one its entry in another template named).
 #pragma once
 
 #include <string>

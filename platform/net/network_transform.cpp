@@ -1,5 +1,7 @@
 #include "platform/net/network_transform.h"
 
+#include <algorithm>
+
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/object/game_object.h"
@@ -47,6 +49,7 @@ void NetworkTransform::LateUpdate() {
   if (now - lastSendTime_ + 1e-6 < 1.0 / SendRate) return;
   const bool still = transform().Position() == lastSent_ && transform().Rotation() == lastSentRotation_;
   if (still && now > resendUntil_) return;
+  if (!still) resendUntil_ = std::max(resendUntil_, now + kRestResendSeconds);
   SendPose(false);
 }
 

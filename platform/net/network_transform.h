@@ -19,6 +19,9 @@ class NetworkTransform : public NetworkBehaviour {
   // After gaining authority the pose is sent for this long even while it stays still: a peer that
   // hears of the hand-over after the first pose arrives refuses that one.
   static constexpr double kHandoverResendSeconds = 0.5;
+  // Poses go unreliably and only while moving; the resting pose is sent on for this long, so that a
+  // lost last pose never leaves a copy short of where the object came to rest.
+  static constexpr double kRestResendSeconds = 0.5;
 
   // Whether this peer moves the object and sends its pose.
   bool HasAuthority() const;

@@ -11,6 +11,7 @@
 #include "platform/base/log.h"
 #include "platform/net/enet_transport.h"
 #include "platform/net/loopback_transport.h"
+#include "platform/net/lossy_link.h"
 #include "platform/net/peer_test_harness.h"
 #include "platform/net/network_behaviour.h"
 #include "platform/net/network_list.h"
@@ -566,6 +567,53 @@ TEST(SinglePlayerTest, HostWithoutTransportSpawnsAndRunsCallsLocally) {
   EXPECT_FALSE(solo.manager->IsListening());
   EXPECT_TRUE(solo.Avatars().empty());
   EXPECT_FALSE(solo.session->IsSpawned());
+}
+
+// Poses travel unreliably: each time the crate comes to rest, its last pose must still reach the
+// client through a link that drops four datagrams in ten.
+TEST(NetworkTransformLossTest, ACopyReachesWhereTheObjectCameToRestThroughALossyLink) {
+  Log::SetEcho(false);
+  Peer host("host");
+  host.manager->SetTransport(std::make_unique<EnetTransport>("127.0.0.1", 0));
+  {
+    World::Scope scope(*host.world);
+    ASSERT_TRUE(host.manager->StartHost());
+  }
+  LossyLink link(static_cast<const EnetTransport*>(host.manager->GetTransport())->Port(), {0.4, 1, 5, 7});
+  Peer client("client");
+  client.manager->SetTransport(std::make_unique<EnetTransport>("127.0.0.1", link.Port()));
+  {
+    World::Scope scope(*client.world);
+    ASSERT_TRUE(client.manager->StartClient());
+  }
+  PeerTestHarness peers(true);
+  peers.Add(*host.world);
+  peers.Add(*client.world);
+  // Resent datagrams take real time, so the waits run against the clock rather than a frame count.
+  auto until = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) peers.StepAll();
+    return done();
+  };
+  ASSERT_TRUE(until([&] { return client.manager->IsConnectedClient(); }));
+  NetworkObject* crate = nullptr;
+  {
+    World::Scope scope(*host.world);
+    crate = host.manager->InstantiateTemplate("Crate", Vector3(), Identity())->GetComponent<NetworkObject>();
+    crate->Spawn();
+  }
+  ASSERT_TRUE(until([&] { return client.manager->FindSpawned(crate->NetworkObjectId()) != nullptr; }));
+  GameObject& copy = client.manager->FindSpawned(crate->NetworkObjectId())->gameObject();
+  copy.GetComponent<NetworkTransform>()->Interpolate = false;
+  for (int rest = 1; rest <= 10; ++rest) {
+    for (int step = 1; step <= 3; ++step) {
+      crate->transform().SetPosition(Vector3(3.0f * rest + step, 0, 0));
+      peers.StepAll();
+    }
+    const Vector3 resting = crate->transform().Position();
+    EXPECT_TRUE(until([&] { return copy.transform().Position() == resting; })) << "rest " << rest;
+  }
+  Log::SetEcho(true);
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ class Builder {
     Builder nested(world_, inner);
     GameObject* object = nested.Build(*json, parent, depth + 1);
     if (object) {
+      object->SetTemplatePath(path.get<std::string>());
       inner.root = object;
       for (auto& fix : inner.fixups) {
         if (!fix(inner)) break;
@@ -306,6 +307,7 @@ GameObject* BuildTemplate(World& world, std::string_view resourcePath, Transform
       return nullptr;
     }
     if (pose) root->transform().SetPositionAndRotation(pose->first, pose->second);
+    root->SetTemplatePath(std::string(resourcePath));
   }
   world.Activate(*root);
   return root;

@@ -113,6 +113,19 @@ TEST_F(ContentTest, InstantiateCopiesAndPointsReferencesIntoTheCopy) {
   EXPECT_NEAR(copy.transform().Position().x, 5, 1e-5);
 }
 
+TEST_F(ContentTest, ObjectsKnowTheTemplateTheyWereBuiltFrom) {
+  Write("templates/Units/Bullet.json", R"({"name": "Bullet"})");
+  Write("templates/Units/Cart.json", R"({"name": "Cart", "children": [
+    {"template": "Units/Bullet", "name": "Load"}, {"name": "Wheel"}]})");
+  GameObject* cart = Content::Instantiate(world, "Units/Cart");
+  ASSERT_NE(cart, nullptr);
+  EXPECT_EQ(cart->TemplatePath(), "Units/Cart");
+  EXPECT_EQ(cart->transform().Find("Load")->gameObject().TemplatePath(), "Units/Bullet");
+  EXPECT_EQ(cart->transform().Find("Wheel")->gameObject().TemplatePath(), "");
+  EXPECT_EQ(world.Instantiate(*cart).TemplatePath(), "Units/Cart") << "a copy keeps it";
+  EXPECT_EQ(world.CreateGameObject("Made").TemplatePath(), "");
+}
+
 TEST_F(ContentTest, BrokenTemplatesLogTheFileAndYieldNothing) {
   struct Case {
     const char* what;

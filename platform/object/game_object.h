@@ -28,6 +28,10 @@ class GameObject : public Object {
   const std::string& Tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  // The resource path of the template this object was built from (its root, or an entry that names
+  // a template); empty for objects made in code. Copies keep it.
+  const std::string& TemplatePath() const { return templatePath_; }
+  void SetTemplatePath(std::string path) { templatePath_ = std::move(path); }
   int Layer() const { return layer_; }
   // Tells the transform's watcher.
   void SetLayer(int layer);
@@ -152,6 +156,7 @@ class GameObject : public Object {
   World* world_;
   std::string name_;
   std::string tag_ = "Untagged";
+  std::string templatePath_;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

@@ -174,6 +174,7 @@ GameObject& CopyTree(World& world, const GameObject& original, Transform* parent
   map.map[CloneMap::Key(original.GetHandle())] = copy.GetHandle();
   map.map[CloneMap::Key(original.transform().GetHandle())] = copy.transform().GetHandle();
   copy.SetTag(original.Tag());
+  copy.SetTemplatePath(original.TemplatePath());
   copy.SetLayer(original.Layer());
   copy.SetActive(original.ActiveSelf());
   if (parent) copy.transform().SetParent(parent, false);

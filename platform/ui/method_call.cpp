@@ -5,13 +5,13 @@
 
 namespace platform {
 
-void MethodCall::Invoke(const std::string& caller) const {
+void MethodCall::Invoke(const std::string& caller, const MethodRegistry::Argument& value) const {
   GameObject* object = target.Get();
   if (!object) {
     Log::Warning("call to " + method + " has no target object", caller);
     return;
   }
-  if (MethodRegistry::Instance().Invoke(*object, method) == 0) {
+  if (MethodRegistry::Instance().Invoke(*object, method, value) == 0) {
     Log::Warning("no component of " + object->Name() + " has a method named " + method, caller);
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/object/game_object.h"
+#include "platform/object/method_registry.h"
 #include "platform/object/ref.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ struct MethodCall {
   std::string method;
 
   // Logs a warning naming `caller` when the target is gone or has no such method.
-  void Invoke(const std::string& caller) const;
+  void Invoke(const std::string& caller, const MethodRegistry::Argument& value = {}) const;
 };
 
 }  // namespace platform

@@ -23,7 +23,9 @@ void Slider::Apply(float value, bool notify) {
   if (constrained == value_) return;
   value_ = constrained;
   UpdateVisuals();
-  if (notify) onValueChanged.Invoke(value_);
+  if (!notify) return;
+  onValueChanged.Invoke(value_);
+  for (const MethodCall& call : onValueChangedCalls) call.Invoke(gameObject().Name(), value_);
 }
 
 float Slider::NormalizedValue() const {

@@ -2,9 +2,12 @@
 // and the handle follow the value through their anchors.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/event.h"
 #include "platform/object/ref.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/method_call.h"
 #include "platform/ui/selectable.h"
 
 namespace platform {
@@ -22,6 +25,8 @@ class Slider : public Selectable, public DragHandler {
   float maxValue = 1;
   bool wholeNumbers = false;
   Event<float> onValueChanged;
+  // The calls authored in content, made with the new value after onValueChanged's handlers.
+  std::vector<MethodCall> onValueChangedCalls;
 
   float Value() const { return value_; }
   void SetValue(float value);

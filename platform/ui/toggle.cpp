@@ -13,7 +13,9 @@ void Toggle::Apply(bool on, bool notify) {
   isOn_ = on;
   ShowGraphic();
   if (on && group) group->NotifyToggleOn(*this);
-  if (notify) onValueChanged.Invoke(on);
+  if (!notify) return;
+  onValueChanged.Invoke(on);
+  for (const MethodCall& call : onValueChangedCalls) call.Invoke(gameObject().Name(), on);
 }
 
 void Toggle::ShowGraphic() {

@@ -1,8 +1,11 @@
 // An on/off switch that flips when clicked; in a group, turning one on turns the others off.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/event.h"
 #include "platform/object/ref.h"
+#include "platform/ui/method_call.h"
 #include "platform/ui/selectable.h"
 
 namespace platform {
@@ -15,6 +18,8 @@ class Toggle : public Selectable, public PointerClickHandler {
   Ref<Graphic> graphic;  // the check mark, shown while on
   Ref<ToggleGroup> group;
   Event<bool> onValueChanged;
+  // The calls authored in content, made with the new state after onValueChanged's handlers.
+  std::vector<MethodCall> onValueChangedCalls;
 
   bool IsOn() const { return isOn_; }
   void SetIsOn(bool on);

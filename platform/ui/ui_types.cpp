@@ -48,10 +48,13 @@ void RegisterUiTypes(TypeRegistry& r) {
   r.Component<Button>("Button").Base<Selectable>().Field("onClick", &Button::onClickCalls);
   RUBBLE_COMPONENT(r, PointerCalls, onDown, onUp);
   r.Component<ToggleGroup>("ToggleGroup") RUBBLE_FIELDS_(ToggleGroup, allowSwitchOff);
-  r.Component<Toggle>("Toggle").Base<Selectable>() RUBBLE_FIELDS_(Toggle, graphic, group).Field("isOn", &Toggle::isOn_);
+  r.Component<Toggle>("Toggle").Base<Selectable>() RUBBLE_FIELDS_(Toggle, graphic, group)
+      .Field("isOn", &Toggle::isOn_)
+      .Field("onValueChanged", &Toggle::onValueChangedCalls);
   r.Component<Slider>("Slider").Base<Selectable>()
       RUBBLE_FIELDS_(Slider, fillRect, handleRect, direction, minValue, maxValue, wholeNumbers)
-          .Field("value", &Slider::value_);
+          .Field("value", &Slider::value_)
+          .Field("onValueChanged", &Slider::onValueChangedCalls);
   r.Component<InputField>("InputField").Base<Selectable>()
       RUBBLE_FIELDS_(InputField, textComponent, placeholder, characterLimit, contentType)
           .Field("text", &InputField::text_);

@@ -204,9 +204,15 @@ TEST_F(WidgetsTest, ScrollRectMovesItsContentWithinBounds) {
 struct MenuActions : Behaviour {
   int started = 0;
   int held = 0;
+  int touched = 0;
+  std::vector<bool> music;
+  std::vector<float> volumes;
   void StartGame() { ++started; }
   void Hold() { ++held; }
   void LetGo() { --held; }
+  void Touched() { ++touched; }
+  void SetMusic(bool on) { music.push_back(on); }
+  void SetVolume(float volume) { volumes.push_back(volume); }
 };
 
 TEST(PointerCallsTest, RunOnPressAndOnReleaseAlsoOffTheObject) {
@@ -269,6 +275,32 @@ TEST(UiContentTest, ButtonCallsAMethodNamedInContent) {
   Content::SetRoot(previousRoot);
   Content::ClearCache();
   std::filesystem::remove_all(root);
+}
+
+// A method of the value's type takes it; one without arguments ignores it; one of another type is
+// not called.
+TEST(UiContentTest, ToggleAndSliderCallMethodsWithTheirNewValue) {
+  RegisterUiTypes(TypeRegistry::Instance());
+  MethodRegistry::Instance().Add("SetMusic", &MenuActions::SetMusic);
+  MethodRegistry::Instance().Add("SetVolume", &MenuActions::SetVolume);
+  MethodRegistry::Instance().Add("Touched", &MenuActions::Touched);
+  UiTestScene scene;
+  MenuActions& actions = scene.canvasObject.AddComponent<MenuActions>();
+  Toggle& toggle = scene.WidgetWith<Toggle>("Music", {0, 0, 50, 50});
+  Slider& slider = scene.WidgetWith<Slider>("Volume", {100, 0, 200, 20});
+  slider.maxValue = 10;
+  for (const char* method : {"SetMusic", "SetVolume", "Touched"}) {
+    toggle.onValueChangedCalls.push_back({&scene.canvasObject, method});
+    slider.onValueChangedCalls.push_back({&scene.canvasObject, method});
+  }
+  LogCapture log;
+  toggle.SetIsOn(true);
+  toggle.SetIsOnWithoutNotify(false);
+  slider.SetValue(3);
+  EXPECT_EQ(actions.music, std::vector<bool>{true});
+  EXPECT_EQ(actions.volumes, std::vector<float>{3});
+  EXPECT_EQ(actions.touched, 2);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "SetVolume"), 1) << "the toggle's bool finds no method of a bool";
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The main menu and the map list drawn through OpenGL: the title and the buttons stand out from the
+// background, and each map row shows its level's icon.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "frontend/map_icon_selection.h"
+#include "frontend/menu_test_world.h"
+#include "platform/render/image_file.h"
+#include "platform/render/renderer.h"
+#include "platform/render/texture_library.h"
+#include "platform/render/ui_connection.h"
+#include "platform/render/window.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Rgb {
+  int r, g, b;
+  int Distance(const Rgb& o) const { return std::abs(r - o.r) + std::abs(g - o.g) + std::abs(b - o.b); }
+};
+
+Rgb PixelAt(const platform::Picture& image, platform::Vector2 screen) {
+  const int x = std::clamp(static_cast<int>(screen.x), 0, image.width - 1);
+  const int y = std::clamp(image.height - 1 - static_cast<int>(screen.y), 0, image.height - 1);
+  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
+  return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}
+
+platform::Vector2 Centre(platform::GameObject& object) {
+  return object.GetComponent<platform::RectTransform>()->ScreenRect().Center();
+}
+
+TEST(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
+  if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
+  auto window = platform::Window::Open({"menu test", kWidth, kHeight, false, false});
+  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
+  MenuTestWorld menu;
+  platform::Renderer& renderer = menu.World().GetSystem<platform::Renderer>();
+  ASSERT_TRUE(renderer.UseWindow(*window));
+  platform::ConnectUiToRenderer(menu.World().GetSystem<platform::UiSystem>(), renderer);
+  menu.Frames(3);
+  const platform::Picture front = renderer.ReadScreen();
+  const Rgb background = PixelAt(front, {20, 360});
+  EXPECT_GT(PixelAt(front, Centre(*menu.Object("Canvas/Buttons/MainButtons/Play"))).Distance(background), 60)
+      << "the Play button does not show";
+
+  menu.Tap("Canvas/Buttons/MainButtons/Play");
+  menu.Tap("Canvas/Buttons/GamemodeSelectionButtons/Demolition");
+  menu.Frames(3);
+  const platform::Picture list = renderer.ReadScreen();
+  if (const char* keep = std::getenv("RUBBLE_KEEP_SCREENSHOTS")) platform::WritePng(std::filesystem::path(keep) / "maps.png", list);
+  int rowsChecked = 0;
+  for (platform::Transform* child : menu.Screen().MaplistParent->Children()) {
+    const MapIconSelection* row = child->gameObject().GetComponent<MapIconSelection>();
+    if (!child->gameObject().ActiveInHierarchy() || !row) continue;
+    const platform::Vector2 icon = Centre(child->GetChild(0)->gameObject());
+    if (icon.y < 80 || icon.y > kHeight - 120) continue;  // scrolled out of the view
+    const Rgb shown = PixelAt(list, icon + platform::Vector2(-30, 30));
+    EXPECT_GT(shown.Distance(PixelAt(list, Centre(child->gameObject()) + platform::Vector2(82, 0))), 30)
+        << row->mapRef.MapName << ": no icon on its row";
+    ++rowsChecked;
+  }
+  EXPECT_GE(rowsChecked, 4);
+  renderer.SetOverlay(nullptr, nullptr);
+  renderer.SetWorldCanvases(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// A headless world at the main menu, with the data folder in a temporary folder, the UI laid out on a
+// 1280 x 720 screen and fingers the tests move: the menu tests' and the map list tests' fixture.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "apps/rubble/game_types.h"
+#include "frontend/main_menu.h"
+#include "frontend/map_selection_screen.h"
+#include "platform/base/log.h"
+#include "platform/object/content.h"
+#include "platform/object/world.h"
+#include "platform/store/test_folder.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/scripted_pointers.h"
+#include "platform/ui/ui_system.h"
+#include "world/map_creator.h"
+
+class MenuTestWorld {
+ public:
+  static constexpr float kFrame = 0.02f;
+
+  MenuTestWorld() : world_(std::make_unique<platform::World>("menu")), scope_(*world_) {
+    RegisterAllTypesOnce();
+    platform::Content::InstallSceneLoader();
+    platform::Log::SetEcho(false);
+    platform::UiSystem& ui = world_->GetSystem<platform::UiSystem>();
+    ui.SetScreenSize({1280, 720});
+    ui.SetPointerSource(&fingers_);
+    LoadMenu();
+  }
+  ~MenuTestWorld() { platform::Log::SetEcho(true); }
+
+  platform::World& World() { return *world_; }
+  void Frames(int count) { world_->StepFrames(count, kFrame); }
+  void Seconds(float seconds) { world_->StepSeconds(seconds, kFrame); }
+  void LoadMenu() { Load("MainMenu"); }
+  void Load(const std::string& scene) {
+    world_->LoadScene(scene);
+    Frames(2);
+  }
+
+  MainMenu& Menu() const { return *MainMenu::instance.Get(); }
+  MapSelectionScreen& Screen() const { return *MapSelectionScreen::instance.Get(); }
+  platform::GameObject* Object(const std::string& path) const {
+    const std::size_t slash = path.find('/');
+    platform::GameObject* root = world_->Find(path.substr(0, slash));
+    if (!root || slash == std::string::npos) return root;
+    platform::Transform* found = root->transform().Find(path.substr(slash + 1));
+    return found ? &found->gameObject() : nullptr;
+  }
+  bool Shown(const std::string& path) const {
+    platform::GameObject* object = Object(path);
+    return object && object->ActiveInHierarchy();
+  }
+  // A finger pressed and lifted on the middle of the object at `path`.
+  void Tap(const std::string& path) {
+    const platform::Vector2 at = Object(path)->GetComponent<platform::RectTransform>()->ScreenRect().Center();
+    fingers_.Press(1, at);
+    Frames(1);
+    fingers_.Release(1);
+    Frames(1);
+  }
+  // A file in the maps folder.
+  void WriteMap(const std::string& name, const std::string& text) const {
+    std::ofstream(MapCreator::GetMapsFolder() / name) << text;
+  }
+
+ private:
+  platform::TestFolder data_;
+  platform::ScopedEnv dataEnv_{"RUBBLE_DATA_DIR", data_.Path().string()};
+  std::unique_ptr<platform::World> world_;
+  platform::World::Scope scope_;
+  platform::ScriptedPointers fingers_;
+};
