@@ -20,6 +20,8 @@
 #include "modes/null_ply.h"
 #include "modes/pvp_bot_ai.h"
 #include "modes/spawn_menu.h"
+#include "modes/spawn_menu_item_button.h"
+#include "modes/spawn_menu_switch.h"
 #include "modes/weapon_selection_ui.h"
 #include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
@@ -28,7 +30,10 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   registry.Enum<SpawnMenuItem::SpawnItemType>({"Weapon", "Npc", "Prop", "Vehicle"});
   RUBBLE_RECORD(registry, SpawnMenuItem, Name, Image, Prefab, ItemType);
   RUBBLE_RECORD(registry, SpawnMenuItemsData, Items);
-  RUBBLE_COMPONENT(registry, SpawnMenu, itemsData, backGround);
+  RUBBLE_COMPONENT(registry, SpawnMenu, itemsData, backGround, GridViewParent, HostButtons);
+  registry.Component<SpawnMenuItemButton>("SpawnMenuItemButton");
+  registry.Enum<SpawnMenuSwitch::Setting>({"Pvp", "AiWalk", "AiAttack", "Fire", "NpcSpawn"});
+  RUBBLE_COMPONENT(registry, SpawnMenuSwitch, Switch);
   registry.Enum<GamemodeManager::Gamemode>(
       std::vector<std::string>(GamemodeManager::kGamemodeNames.begin(), GamemodeManager::kGamemodeNames.end()));
   registry.Enum<LobbySetting::LobbySettingCustomMapBehaviour>({"none", "onlyOnCustomMap"});
@@ -70,6 +75,10 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
     methods.Add("Buy", &ShopItemUI::Buy);
     methods.Add("OpenTab", &ShopTabButton::OpenTab);
     methods.Add("CloseShopUi", &SiegeShop::CloseShopUi);
+    methods.Add("OnClicked", &SpawnMenuItemButton::OnClicked);
+    methods.Add("Undo", &SpawnMenu::Undo);
+    methods.Add("CloseSpawnMenu", &SpawnMenu::CloseSpawnMenu);
+    methods.Add("Cleanup", &SpawnMenu::Cleanup);
     return true;
   }();
   (void)methodsAdded;
