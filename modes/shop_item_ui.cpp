@@ -15,6 +15,12 @@ void ShowCost(platform::Text* text, const std::string& shown, bool affordable, c
   if (shop) text->color = affordable ? shop->CanBuy : shop->CantBuy;
 }
 
+std::string Price(std::int32_t cost) {
+  std::string shown = "$";
+  shown += std::to_string(cost);
+  return shown;
+}
+
 }  // namespace
 
 void ShopItemUI::Setup(const ::ShopItem& item) {
@@ -38,9 +44,9 @@ void ShopItemUI::UpdateInfo() {
       AmmoText->text = LanguageManager::GetLocalizedString("AMMO") + " X" + std::to_string(ShopItem.ammunitionCount);
   }
   if (!owned) {
-    ShowCost(Cost.Get(), "$" + std::to_string(ShopItem.cost), affordable(ShopItem.cost), shop);
+    ShowCost(Cost.Get(), Price(ShopItem.cost), affordable(ShopItem.cost), shop);
   } else if (sellsAmmo) {
-    ShowCost(Cost.Get(), "$" + std::to_string(ShopItem.ammunitionCost), affordable(ShopItem.ammunitionCost), shop);
+    ShowCost(Cost.Get(), Price(ShopItem.ammunitionCost), affordable(ShopItem.ammunitionCost), shop);
   } else {
     ShowCost(Cost.Get(), LanguageManager::GetLocalizedString("Bought"), true, shop);
   }
