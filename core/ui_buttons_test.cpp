@@ -24,6 +24,8 @@
 #include "core/ui_buttons.h"
 #include "modes/gamemode_manager.h"
 #include "modes/siege_manager.h"
+#include "modes/shop_tab_button.h"
+#include "modes/siege_shop.h"
 #include "modes/spawn_menu.h"
 #include "combat/player_inventory.h"
 #include "platform/app/system_info.h"
@@ -155,11 +157,22 @@ TEST(HudContent, EveryFieldIsSetAndEveryCallNamesAHandler) {
         if (!component.contains("fields") || !component["fields"].contains(list)) continue;
         for (const auto& call : component["fields"][list]) {
           ++calls;
-          // The HUD hub's own buttons call it; the pause panel's call the pause menu.
+          const std::string target = call["target"].get<std::string>();
           const std::string method = call["method"].get<std::string>();
-          const bool handled = call["target"] == "." ? platform::MethodRegistry::Instance().Has<UiButtons>(method)
-                               : call["target"] == "PauseMenu" && platform::MethodRegistry::Instance().Has<PauseMenu>(method);
-          EXPECT_TRUE(handled) << entry["name"] << " calls " << call["target"] << " " << method;
+          const auto& methods = platform::MethodRegistry::Instance();
+          // The shop panel's controls call the shop and the pause panel's the pause menu; every other
+          // control calls the hub.
+          if (target.rfind("Shop", 0) == 0) {
+            EXPECT_TRUE(methods.Has<SiegeShop>(method) || methods.Has<ShopTabButton>(method))
+                << entry["name"] << " calls " << method;
+            continue;
+          }
+          if (target == "PauseMenu") {
+            EXPECT_TRUE(methods.Has<PauseMenu>(method)) << entry["name"] << " calls " << method;
+            continue;
+          }
+          EXPECT_EQ(target, ".") << entry["name"];
+          EXPECT_TRUE(methods.Has<UiButtons>(method)) << entry["name"] << " calls " << method;
         }
       }
     }
