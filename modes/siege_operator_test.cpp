@@ -2,6 +2,7 @@
 // helmet, death with its body and the killer's credit, the fight, and one breacher at a time.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "combat/damagable.h"
@@ -12,6 +13,7 @@
 #include "modes/ai_wall.h"
 #include "modes/dead_operator.h"
 #include "modes/lobby_settings.h"
+#include "modes/siege_manager.h"
 #include "modes/siege_operator_ai.h"
 #include "platform/base/log.h"
 #include "platform/object/content.h"
@@ -181,6 +183,57 @@ TEST_F(SiegeOperatorTest, OneOperatorAtATimePlantsAChargeBacksOffAndTheNextGoesA
   EXPECT_FALSE(first.BreachPlaced);
   EXPECT_FLOAT_EQ(first.health, 100) << "the blast spares operators";
   EXPECT_TRUE(second.CanBreach());
+}
+
+TEST_F(SiegeOperatorTest, APlaceIsForgottenFiveSecondsAfterArrivalAndALateSearchPointOnArrival) {
+  SiegeOperatorAi& op = Operator({5, 0, 5});
+  scene.Frames(2);
+  op.WantToBreachAnyway = false;
+  const Vector3 place = op.transform().Position();
+  op.PointOfInterest = place;
+  op.PointOfInterestPriority = 1;
+  op.ForgetPointOfInterest = 5;
+  const int second = static_cast<int>(std::lround(1 / PlayerTestWorld::kFrame));
+  scene.Frames(4 * second + second / 2);
+  EXPECT_EQ(op.DebugText, "Investigating");
+  EXPECT_EQ(op.PointOfInterest, place);
+  scene.Frames(second);
+  // Forgotten 5 s after arrival; the operator has gone back to searching.
+  EXPECT_EQ(op.PointOfInterest, Vector3(0));
+  EXPECT_EQ(op.PointOfInterestPriority, 2);
+  op.PointOfInterest = op.transform().Position();
+  op.PointOfInterestPriority = 2;
+  op.ForgetPointOfInterest = 0;
+  scene.Frames(1);
+  EXPECT_FALSE(op.PointOfInterest) << "a point reached after the countdown ran out";
+}
+
+TEST_F(SiegeOperatorTest, WithNoCrateAndNoRoamPointTheSearchGoesToTheOrigin) {
+  SiegeOperatorAi& op = Operator({5, 0, 5});
+  scene.Frames(2);
+  EXPECT_EQ(op.PointOfInterestPriority, 2);
+  ASSERT_TRUE(op.PointOfInterest);
+  EXPECT_EQ(*op.PointOfInterest, Vector3(0));
+  EXPECT_FALSE(SiegeManager::SuppliesFound());
+}
+
+TEST_F(SiegeOperatorTest, TwoSecondsOfAReachablePlayerEndTheBreach) {
+  scene.Block("Structure", {0, 1, 0}, {4.1f, 2, 0.4f}).SetTag("QuadTreeParent");
+  platform::GameObject* marker = platform::Content::Instantiate("Ai/AiWall");
+  marker->transform().SetPosition({0, 1, 0});
+  marker->transform().SetLocalScale({4, 2, 0.4f});
+  SiegeOperatorAi& op = Operator({0, 0, -12});
+  scene.Frames(160);  // past a player's respawn grace
+  op.PointOfInterest = Vector3(0, 0, 6);
+  op.StartBreaching();
+  ASSERT_TRUE(op.BreachPoint);
+  scene.PlayerTarget({0, 0, -22}).transform().SetRotation(platform::Identity());
+  op.transform().SetRotation(platform::LookRotation({0, 0, -1}));
+  scene.Frames(60);
+  ASSERT_GT(op.TargetVisibleFor, 0.5f);
+  EXPECT_TRUE(op.BreachPoint) << "after 1 s";
+  scene.Frames(70);
+  EXPECT_FALSE(op.BreachPoint) << "after 2 s of a player it can walk to";
 }
 
 }  // namespace
