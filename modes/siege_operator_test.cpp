@@ -236,4 +236,31 @@ TEST_F(SiegeOperatorTest, TwoSecondsOfAReachablePlayerEndTheBreach) {
   EXPECT_FALSE(op.BreachPoint) << "after 2 s of a player it can walk to";
 }
 
+TEST_F(SiegeOperatorTest, AboutOneOperatorInThreeTriesAForcedBreachAndOnlyOnce) {
+  scene.World().GetRandom().Seed(3);
+  int forced = 0;
+  for (int i = 0; i < 30; ++i) {
+    SiegeOperatorAi& op = Operator({static_cast<float>(i), 0, 20});
+    forced += op.WantToBreachAnyway;
+    scene.World().Destroy(op.gameObject());
+  }
+  EXPECT_GT(forced, 4);
+  EXPECT_LT(forced, 17);
+  scene.Frames(1);
+  SiegeOperatorAi& op = Operator({5, 0, 5});
+  op.WantToBreachAnyway = false;
+  scene.Frames(2);
+  op.PointOfInterest = Vector3(5, 0, 15);
+  op.PointOfInterestPriority = 2;
+  op.WantToBreachAnyway = true;
+  log.Clear();
+  scene.Frames(1);
+  EXPECT_EQ(log.Count("ForcedBreach"), 1);
+  EXPECT_TRUE(log.Has("Not found breaching point!"));
+  EXPECT_FALSE(op.WantToBreachAnyway);
+  scene.Frames(5);
+  EXPECT_EQ(log.Count("ForcedBreach"), 1) << "tried once";
+  EXPECT_EQ(op.DebugText, "Going to investigate");
+}
+
 }  // namespace
