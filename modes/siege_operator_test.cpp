@@ -236,6 +236,16 @@ TEST_F(SiegeOperatorTest, TwoSecondsOfAReachablePlayerEndTheBreach) {
   EXPECT_FALSE(op.BreachPoint) << "after 2 s of a player it can walk to";
 }
 
+TEST_F(SiegeOperatorTest, ABreachWhosePathTurnsInvalidIsDropped) {
+  SiegeOperatorAi& op = Operator({0, 0, -6});
+  scene.Frames(2);
+  op.BreachPoint = Vector3(500, 0, 500);
+  op.PointOfInterestPriority = 2;
+  scene.Frames(1);
+  EXPECT_FALSE(op.BreachPoint);
+  EXPECT_EQ(op.DebugText, "Breaching");
+}
+
 TEST_F(SiegeOperatorTest, AboutOneOperatorInThreeTriesAForcedBreachAndOnlyOnce) {
   scene.World().GetRandom().Seed(3);
   int forced = 0;
