@@ -7,6 +7,7 @@
 // BM_DeathmatchHostFrame: whole host frames of a Deathmatch match with its bots.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -18,9 +19,12 @@
 #include "core/networking.h"
 #include "modes/ai_base.h"
 #include "modes/ai_target.h"
+#include "modes/ai_wall.h"
 #include "modes/ai_weapons.h"
 #include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
+#include "modes/siege_operator_ai.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_surface.h"
 #include "platform/net/loopback_network.h"
 #include "platform/net/loopback_transport.h"
@@ -67,6 +71,8 @@ struct AiLevel {
     platform::GameObject* soldier = platform::Content::Instantiate("Ai/SiegeOperator", kCentre + along * 18.0f, platform::Identity());
     if (!soldier) throw std::runtime_error("no soldier template");
     soldier->transform().LookAt(kCentre);
+    // The benchmark drives the soldier itself.
+    soldier->GetComponent<SiegeOperatorAi>()->SetEnabled(false);
     soldier->GetComponent<platform::NetworkObject>()->Spawn();
     soldier->GetComponent<AiWeapons>()->SwitchWeapon_ClientRpc("Rifle");
     walks.push_back({soldier->GetComponent<AiBase>(), {kCentre + along * 18.0f, kCentre + along * 8.0f}, 1});
@@ -171,5 +177,72 @@ void BM_DeathmatchHostFrame(benchmark::State& state) {
   state.counters["agents"] = static_cast<double>(AiBase::AllAis->size());
 }
 BENCHMARK(BM_DeathmatchHostFrame)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// N AI walls of 4 segments in rows on a floor, each with a structure box standing in it, and a
+// navigation mesh; one agent stands in front of the first row.
+struct WallField {
+  explicit WallField(int walls) : world(std::make_unique<platform::World>("bench")), scope(*world) {
+    RegisterBenchTypes();
+    Networking::RunningSingleplayer = true;
+    platform::GameObject& floor = world->CreateGameObject("Floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<platform::BoxCollider>().size = {200, 1, 200};
+    for (int i = 0; i < walls; ++i) {
+      const Vector3 start(-60 + static_cast<float>(i % 20) * 6, 0, -40 + static_cast<float>(i / 20) * 6);
+      platform::GameObject& box = world->CreateGameObject("Structure");
+      box.SetTag("QuadTreeParent");
+      box.transform().SetPosition(start + Vector3(1.2f, 1, 0));
+      box.AddComponent<platform::BoxCollider>().size = {2.5f, 2, 0.4f};
+      structures.push_back(&box);
+      platform::GameObject* wall = platform::Content::Instantiate("Ai/AiWall");
+      wall->transform().SetPosition(start + Vector3(1.2f, 1, 0));
+      wall->transform().SetLocalScale({2.4f, 2, 0.4f});
+    }
+    world->CreateGameObject("Navmesh").AddComponent<platform::NavSurface>().Build();
+    platform::GameObject& walker = world->CreateGameObject("Agent");
+    walker.transform().SetPosition({0, 0, -46});
+    agent = &walker.AddComponent<platform::NavAgent>();
+    world->StepFrames(3, kFrame);
+  }
+  std::unique_ptr<platform::World> world;
+  platform::World::Scope scope;
+  std::vector<platform::GameObject*> structures;
+  platform::NavAgent* agent = nullptr;
+};
+
+int CountLinks() {
+  int links = 0;
+  for (const platform::Ref<AiWall>& wall : AiWall::AllWalls.Get()) links += wall ? static_cast<int>(wall->WallHoles.size()) : 0;
+  return links;
+}
+
+// Every wall rescanned in one step, its structure taken away and put back in turn, so each rescan
+// makes or removes all the links. The step itself is part of the time.
+void BM_WallRescan(benchmark::State& state) {
+  WallField field(static_cast<int>(state.range(0)));
+  bool standing = true;
+  int links = 0;
+  for (auto _ : state) {
+    standing = !standing;
+    for (platform::GameObject* box : field.structures) box->SetActive(standing);
+    AiWall::UpdateWallsAtPoints();
+    field.world->Step(kFrame);
+    links = std::max(links, CountLinks());
+  }
+  state.counters["links"] = links;
+}
+BENCHMARK(BM_WallRescan)->Arg(50)->Arg(200)->ArgName("walls")->Unit(benchmark::kMillisecond);
+
+// One breach search over N fully blocked walls: one path per blocked segment.
+void BM_BreachSearch(benchmark::State& state) {
+  WallField field(static_cast<int>(state.range(0)));
+  std::size_t blocked = 0;
+  for (const platform::Ref<AiWall>& wall : AiWall::AllWalls.Get()) blocked += wall ? wall->BlockedPositions.size() : 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(AiWall::GetBreachingPointFromOutside(field.agent->transform().Position(), {0, 0, 0}, field.agent));
+  }
+  state.counters["paths"] = static_cast<double>(blocked);
+}
+BENCHMARK(BM_BreachSearch)->Arg(20)->Arg(100)->ArgName("walls")->Unit(benchmark::kMillisecond);
 
 }  // namespace

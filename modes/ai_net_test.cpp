@@ -9,8 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "combat/damagable.h"
 #include "core/rig_peer.h"
 #include "modes/ai_test_world.h"
+#include "modes/dead_operator.h"
+#include "modes/siege_operator_ai.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/null_audio_backend.h"
 #include "platform/nav/nav_surface.h"
@@ -57,6 +60,8 @@ TEST(AiNet, TheClientsCopyFollowsTheHostsPitchRecoilAndWeapon) {
   host.In([&] {
     platform::GameObject* soldier = platform::Content::Instantiate("Ai/SiegeOperator", Vector3(0, 0, 5), platform::Identity());
     soldier->GetComponent<platform::NetworkObject>()->Spawn();
+    // The test drives the soldier itself.
+    soldier->GetComponent<SiegeOperatorAi>()->SetEnabled(false);
   });
   ASSERT_TRUE(peers.PumpUntil([&] { return client.Soldier() != nullptr; }));
   host.In([&] {
@@ -85,6 +90,48 @@ TEST(AiNet, TheClientsCopyFollowsTheHostsPitchRecoilAndWeapon) {
   });
 }
 
+
+// A siege operator's helmet and death reach the client: the helmet flies off there too, and the
+// client plays the death, with its own body, before the despawn removes its copy.
+TEST(AiNet, TheOperatorsHelmetAndDeathPlayOnTheClient) {
+  platform::PeerTestHarness peers(false, PlayerTestWorld::kFrame);
+  AiPeer host(peers.HostTransport());
+  peers.Add(host.scene.World());
+  Networking::RunningSingleplayer = false;
+  ASSERT_TRUE(host.In([&] { return host.manager->StartHost(); }));
+  AiPeer client(peers.ClientTransport(host.manager->GetTransport()));
+  peers.Add(client.scene.World());
+  ASSERT_TRUE(client.In([&] { return client.manager->StartClient(); }));
+  peers.Settle();
+  host.In([&] {
+    platform::GameObject* soldier = platform::Content::Instantiate("Ai/SiegeOperator", Vector3(0, 0, 5), platform::Identity());
+    soldier->GetComponent<platform::NetworkObject>()->Spawn();
+  });
+  ASSERT_TRUE(peers.PumpUntil([&] { return client.Soldier() != nullptr; }));
+  auto hit = [&](float force, const char* tag) {
+    host.In([&] {
+      host.Soldier()->GetComponent<Damagable>()->Damage(
+          DamageData(platform::RaycastHit(), 0, force, nullptr, nullptr, std::string(tag), DamageData::DamageType::Default));
+    });
+    peers.Settle(2);
+  };
+  hit(10, "Head");
+  client.In([&] {
+    const SiegeOperatorAi& op = *client.Soldier()->GetComponent<SiegeOperatorAi>();
+    EXPECT_TRUE(op.helmetDeattached);
+    EXPECT_FALSE(op.Helmet);
+    EXPECT_FLOAT_EQ(op.health, 100) << "a client keeps no health of its own";
+  });
+  hit(200, "");
+  for (AiPeer* peer : {&host, &client}) {
+    peer->In([&] {
+      const std::vector<DeadOperator*> bodies = peer->scene.World().FindObjectsOfType<DeadOperator>(true);
+      ASSERT_EQ(bodies.size(), 1u);
+      EXPECT_FALSE(bodies.front()->Helmet->ActiveSelf()) << "the helmet was knocked off";
+      EXPECT_EQ(peer->Soldier(), nullptr);
+    });
+  }
+}
 
 // The whole chain on a host and a client, each with its player's rig: a soldier from the operator's
 // template walks to a point, turns to the client's avatar, sees it, shoots and hurts the client's
@@ -123,6 +170,8 @@ class AiScenarioTest : public ::testing::TestWithParam<bool> {
     host_->In([&] {
       platform::GameObject* soldier = platform::Content::Instantiate("Ai/SiegeOperator", Vector3(12, 0, 12), platform::Identity());
       soldier->GetComponent<platform::NetworkObject>()->Spawn();
+      // The test drives the soldier itself.
+      soldier->GetComponent<SiegeOperatorAi>()->SetEnabled(false);
     });
     ASSERT_TRUE(peers_.PumpUntil([&] { return client_->Soldier() != nullptr; }));
     host_->In([&] { host_->Weapons().SwitchWeapon_ClientRpc("Pistol"); });

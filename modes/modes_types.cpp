@@ -2,7 +2,7 @@
 
 #include "modes/ai_base.h"
 #include "modes/ai_target.h"
-#include "modes/ai_test_driver.h"
+#include "modes/dead_operator.h"
 #include "modes/ai_wall.h"
 #include "modes/ai_weapon.h"
 #include "modes/ai_weapons.h"
@@ -14,6 +14,7 @@
 #include "modes/siege_manager.h"
 #include "modes/shop_item_ui.h"
 #include "modes/shop_tab_button.h"
+#include "modes/siege_operator_ai.h"
 #include "modes/siege_shop.h"
 #include "modes/siege_supply.h"
 #include "modes/gamemode_object.h"
@@ -43,7 +44,7 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_RECORD(registry, SiegeWave, OperatorsCount, Weapons);
   RUBBLE_RECORD(registry, SiegeWavesData, waves);
   RUBBLE_COMPONENT(registry, SiegeManager, WaveData, WaveStartTimer);
-  registry.Component<AiWall>("AiWall");
+  RUBBLE_COMPONENT(registry, AiWall, SegmentWidth, SegmentHeight, SegmentSpacing, EndOne, EndTwo);
   RUBBLE_COMPONENT(registry, GamemodeManager, allowVehicleSpawn, PvpEnabled, AllowNpcSpawn, ForceAiEnabled, FireEnabled,
                    AiCanShoot);
   RUBBLE_COMPONENT(registry, GamemodeObject, gamemode);
@@ -52,7 +53,8 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, AiBase, Spine, speedModifier, AccelLerp, TurnLerp, AgentDefaultSpeed, Range, TargetLoS,
                    FieldOfView, FootstepInterval, FootStepDelay);
   RUBBLE_COMPONENT(registry, AiTarget, IsPlayer, TargetPoint);
-  RUBBLE_COMPONENT(registry, AiTestDriver, Soldier, ApproachFraction);
+  RUBBLE_COMPONENT(registry, SiegeOperatorAi, DefaultHealth, Flashlight, audioSource, Helmet, Blood, DamageSound, RagDoll);
+  RUBBLE_COMPONENT(registry, DeadOperator, Helmet);
   RUBBLE_RECORD(registry, AiWeapon, WeaponName, WeaponInHands, ShootSound, AttackRange, KillRewardMin, KillRewardMax,
                 SpeedMultiplier, damage, Interval, recoil, Spread, HoldTypeAnimId, MuzzleFlash);
   RUBBLE_COMPONENT(registry, AiWeapons, Weapons, Tracer, MuzzleFlash, audioSource);

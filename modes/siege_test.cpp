@@ -23,6 +23,7 @@
 #include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
 #include "modes/siege_manager.h"
+#include "modes/siege_operator_ai.h"
 #include "modes/siege_supply.h"
 #include "platform/base/log.h"
 #include "platform/net/network_object.h"
@@ -232,6 +233,26 @@ TEST_F(SiegeHostTest, TheHostKeepsOneCrateAndRemembersBothPlacesAndTheRoamPoints
   // The player stands at a spawn point of the defended crate.
   const Vector3 feet = PlayerController::instance->transform().Position();
   EXPECT_LT(std::abs(feet.z - (crate.transform().Position().z - 2.5f)), 0.3f);
+}
+
+TEST_F(SiegeHostTest, AnOperatorThatSeesTheCrateSharesItAndShootsItUntilItIsBroken) {
+  Load();
+  SiegeSupply& crate = *SiegeSupply::MainSupplies.Get();
+  // The player stays out of the fight, far behind the south wall.
+  PlayerController::instance->MoveTo({0, 1, -40});
+  const Vector3 near = crate.transform().Position() + Vector3(0, -0.4f, -4);
+  platform::GameObject* op = platform::Content::Instantiate("Ai/SiegeOperator", near, platform::Identity());
+  op->GetComponent<platform::NetworkObject>()->Spawn();
+  op->GetComponent<AiWeapons>()->SwitchWeapon_ClientRpc("Pistol");
+  Frames(2);
+  EXPECT_TRUE(SiegeManager::SuppliesFound());
+  EXPECT_TRUE(log_.Has("Supplies found!"));
+  Seconds(3);
+  EXPECT_EQ(op->GetComponent<SiegeOperatorAi>()->DebugText, "Attacking Supplies");
+  EXPECT_LT(crate.Health, 600);
+  crate.Health = 0;
+  Seconds(2);
+  EXPECT_EQ(crate.Health, 0) << "a broken crate is left alone";
 }
 
 TEST_F(SiegeHostTest, WithoutCratesOrRoamPointsTheSearchGoesToTheOrigin) {

@@ -37,8 +37,9 @@ class Level:
         return "%s%d" % (base, self.counts[base])
 
     # Structures -------------------------------------------------------------------------------
-    def wall(self, x, z, length, along, rows=2, material="Brick", gaps=(), row_h=PLATE_H):
-        """A straight wall centred on (x, z), along "x" or "z", leaving out the plate columns in gaps."""
+    def wall(self, x, z, length, along, rows=2, material="Brick", gaps=(), row_h=PLATE_H, ai=False):
+        """A straight wall centred on (x, z), along "x" or "z", leaving out the plate columns in gaps.
+        With ai, AI wall markers run along each stretch between the gaps, for the siege operators."""
         columns = max(1, int(round(length / PLATE_W)))
         width = length / columns
         plates = []
@@ -54,19 +55,39 @@ class Level:
         self.objects.append({"name": self.next_name("Wall"), "tag": "QuadTreeParent", "position": [x, 0, z],
                              "components": [{"type": "MeshRenderer", "fields": {"sharedMaterials": [material]}}],
                              "children": plates})
+        if ai:
+            self.ai_walls(x, z, length, along, columns, gaps, rows * row_h)
         half_l, half_t = length / 2, THICK / 2 + 0.3
         if along == "x":
             self.footprints.append((x - half_l, z - half_t, x + half_l, z + half_t, (70, 60, 55)))
         else:
             self.footprints.append((x - half_t, z - half_l, x + half_t, z + half_l, (70, 60, 55)))
 
-    def box(self, x, z, w, d, material="Brick", doors="s", rows=2):
+    def ai_walls(self, x, z, length, along, columns, gaps, height):
+        width = length / columns
+        runs, start = [], None
+        for c in range(columns + 1):
+            if c < columns and c not in gaps:
+                start = c if start is None else start
+            elif start is not None:
+                runs.append((start, c))
+                start = None
+        for first, end in runs:
+            centre = -length / 2 + (first + end) * width / 2
+            wall = {"template": "Ai/AiWall", "name": self.next_name("AiWall"),
+                    "position": [round(x + centre, 3), height / 2, z] if along == "x" else [x, height / 2, round(z + centre, 3)],
+                    "scale": [round((end - first) * width, 3), height, THICK]}
+            if along == "z":
+                wall["rotation"] = [0, 90, 0]
+            self.objects.append(wall)
+
+    def box(self, x, z, w, d, material="Brick", doors="s", rows=2, ai=False):
         """Four walls around a w x d rectangle; a door gap on each side named in doors (n, s, e, w)."""
         door = lambda side, length: (int(round(length / PLATE_W)) // 2,) if side in doors else ()
-        self.wall(x, z + d / 2, w, "x", rows, material, door("n", w))
-        self.wall(x, z - d / 2, w, "x", rows, material, door("s", w))
-        self.wall(x + w / 2, z, d - THICK, "z", rows, material, door("e", d))
-        self.wall(x - w / 2, z, d - THICK, "z", rows, material, door("w", d))
+        self.wall(x, z + d / 2, w, "x", rows, material, door("n", w), ai=ai)
+        self.wall(x, z - d / 2, w, "x", rows, material, door("s", w), ai=ai)
+        self.wall(x + w / 2, z, d - THICK, "z", rows, material, door("e", d), ai=ai)
+        self.wall(x - w / 2, z, d - THICK, "z", rows, material, door("w", d), ai=ai)
 
     def cover(self, x, z, length, along, material="Concrete"):
         self.wall(x, z, length, along, rows=1, material=material, row_h=1.2)
@@ -86,7 +107,7 @@ class Level:
 
     def crate(self, x, z, fort=12):
         """A supply crate inside a fort of side `fort`, with two player spawn points beside it."""
-        self.box(x, z, fort, fort, "Stone", doors="ns")
+        self.box(x, z, fort, fort, "Stone", doors="ns", ai=True)
         name = self.next_name("SupplyCrate")
         self.objects.append({"template": "World/SupplyCrate", "name": name, "position": [x, 0.4, z],
                              "children": [{"name": "SiegeSpawnpoint1", "tag": "SiegeSpawnpoint",

@@ -1,4 +1,4 @@
-// The level's environment and permissions. Only the AI permission exists so far.
+// The level's environment and permissions: whether AI may move and whether it is night.
 #pragma once
 
 #include "platform/object/behaviour.h"
@@ -10,6 +10,8 @@ class LevelSettings : public platform::Behaviour {
   static inline platform::PeerLocal<platform::Ref<LevelSettings>> Instance;
   // AI may move on this level outside Siege.
   bool AiEnabled = true;
+  // The level is played at night: the AI soldiers carry lights.
+  bool night = false;
 
   void Awake() override { Instance = this; }
 };

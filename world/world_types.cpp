@@ -34,7 +34,7 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
                    Rotation, BlockThickness);
   RUBBLE_COMPONENT(registry, BuildMenuItem, Outline, Name, type);
   RUBBLE_COMPONENT(registry, Building, BuildAllow);
-  RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled);
+  RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled, night);
   RUBBLE_COMPONENT(registry, MapCreator, MapsFolderText, ErrorText, MapName, BuildingModeSelectionButtons);
   RUBBLE_COMPONENT(registry, PropBreakable, BrokenProp, BreakSound, DamageSound, Health, DonDoEffect);
   // The build menu's buttons, toggles and slider and the map name panel's buttons; each method is added once per process.
