@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "apps/rubble/game_types.h"
 #include "apps/rubble/single_player_start.h"
@@ -195,6 +196,45 @@ TEST_F(VehicleSceneTest, ADestroyedCarLeavesOneWreckAndPutsItsDriverOut) {
   EXPECT_FALSE(Player().vehicleIn);
   EXPECT_TRUE(Player().gameObject().ActiveSelf());
   EXPECT_FALSE(Hud().CarUi->ActiveSelf());
+}
+
+TEST_F(VehicleSceneTest, ALeavingPoseNotFiniteOrOutOfReachIsRefusedYetFreesTheSeat) {
+  const float nan = std::nanf("");
+  const Vector3 at = car->transform().Position();
+  const Vector3 cases[] = {{nan, 0, 0}, at + Vector3(50, 0, 0)};
+  for (const Vector3& pose : cases) {
+    Enter();
+    car->ExitVehicle_ServerRpc(pose, platform::Identity());
+    EXPECT_FALSE(car->DriverSeatOccupied.Value());
+    EXPECT_LT(platform::Distance(car->transform().Position(), at), 0.05f) << "the host's pose is kept";
+  }
+  Enter();
+  car->ExitVehicle_ServerRpc(at + Vector3(1, 0, 0), platform::Identity());
+  EXPECT_NEAR(car->transform().Position().x, at.x + 1, 1e-3f);
+}
+
+TEST_F(VehicleSceneTest, ACrashHurtsOthersAboveItsSpeedUpToTheLargestHitTheHostAccepts) {
+  platform::GameObject& tank = *world.Find("Tank");
+  std::vector<float> hits;
+  tank.GetComponent<Damagable>()->onDamaged.Subscribe([&](const DamageData& data) { hits.push_back(data.force); });
+  const auto crash = [&](float speed) {
+    platform::Collision collision;
+    collision.collider = tank.GetComponent<platform::BoxCollider>();
+    collision.relativeVelocity = {speed, 0, 0};
+    car->OnCollisionEnter(collision);
+  };
+  car->DamageSelfOnCollision = false;
+  crash(1.2f);  // v² 1.44, below half of DamageMagnitude
+  EXPECT_TRUE(hits.empty());
+  crash(1.3f);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_NEAR(hits[0], 1.69f * Vehicle::kCrashDamageFactor, 1e-3f);
+  crash(20);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_FLOAT_EQ(hits[1], Damagable::kLargestHitDamage) << "a fast crash sends the bound";
+  tank.SetLayer(8);
+  crash(20);
+  EXPECT_EQ(hits.size(), 2u) << "layer 8 is ignored";
 }
 
 TEST_F(VehicleSceneTest, DrivingIntoTheWallBreaksPlates) {
