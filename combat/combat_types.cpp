@@ -11,7 +11,10 @@
 #include "combat/player_inventory.h"
 #include "combat/rocket.h"
 #include "combat/rocket_launcher.h"
+#include "combat/rotator.h"
+#include "combat/tank.h"
 #include "combat/throwable.h"
+#include "combat/transform_up_stabilizer.h"
 #include "combat/vehicle.h"
 #include "combat/vehicle_ui.h"
 #include "combat/weapon_controller.h"
@@ -21,9 +24,24 @@
 void RegisterCombatTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, DestroyTimer, seconds, elapsed, Disable, paused);
   RUBBLE_COMPONENT(registry, Damagable, DamagedByFire, OnlyDirectDamage, IgnoreDestructionDamage, damageSound);
-  RUBBLE_COMPONENT(registry, Vehicle, Camera, ExitPos, ResupplyButton, Crosshair, RotateButtons, ShootButton);
+  RUBBLE_RECORD(registry, VehicleWheel, collider, DriveWheel);
+  RUBBLE_COMPONENT(registry, Vehicle, RotateButtons, Crosshair, ShootButton, ResupplyButton, wheels, Torque,
+                   TankSteerTorque, BrakeTorque, MaxSpeed, MaxHealth, MaxSteerAngle, DamageMagnitude, DamageRadius,
+                   DamageDepth, Camera, CameraOrbitCenter, ExitPos, CameraDistance, CamLerp, DriverVisual, IsTank,
+                   DestroyedModel, LowDamageEffect, HighDamageEffect, CriticalDamageEffect, SelfDamageSound,
+                   DamageSelfOnCollision, SelfDamageMagnitude)
+      .Field("SelfDamageMultiplier", &Vehicle::SelfDamageMultiplier)
+      .Field("DamagedOnlyByExplosive", &Vehicle::DamagedOnlyByExplosive)
+      .Field("defaultDamageMultiplier", &Vehicle::defaultDamageMultiplier)
+      .Field("Engine", &Vehicle::Engine);
+  registry.Component<TransformUpStabilizer>("TransformUpStabilizer");
+  RUBBLE_COMPONENT(registry, Rotator, RotationSpeed);
   RUBBLE_COMPONENT(registry, VehicleUi, ResupplyButton, Crosshair, RotateButtons, ShootButton, LeftShootButton);
-  registry.Component<Helicopter>("Helicopter");
+  RUBBLE_COMPONENT(registry, Tank, WheelsSpeed, LeftWheels, RightWheels, TankTracks, TankTower, TankMuzzle, TankMuzzleEnd,
+                   TowerRotationSpeed, ShootForce, ReloadDuration, Rocket, TankShootSound, ShootEffect, TankTowerSound,
+                   TankMuzzleAnim, TravelMultiplier);
+  RUBBLE_COMPONENT(registry, Helicopter, VerticalForce, TiltForce, PanForce, RocketLauncherMuzzle, LerpForce, Rocket,
+                   ReloadDuration, MaxAmmo, ShootSound, HeliAnim, StartDuration);
   RUBBLE_RECORD(registry, WeaponRecoil, X, Y, Z, PosZ, Snap, ReturnSpeed);
   RUBBLE_RECORD(registry, WeaponData, name, DisplayName, Weaponid, ViewModel, AdditionalObjects, Muzzle, HudImage,
                 WeaponDisabled, Throwable, CustomAmmunitionSpend, Projectile, DestructionVoxelSize, DestructionRadius,

@@ -1,5 +1,6 @@
 #include "core/networking.h"
 
+#include "combat/vehicle.h"
 #include "core/chat.h"
 #include "core/language_manager.h"
 #include "core/network_player.h"
@@ -114,6 +115,7 @@ void Networking::ClientDisconnected(std::uint64_t id) {
     return;
   }
   const PlayerData leaving = GetPlayer(id);
+  Vehicle::FreeSeatsOf(id);
   Chat::SendServerChatMessage(leaving.GetName() + " Left");
   NetworkPlayer::PlayerDisconnected(id);
   RemovePlayer(id);
@@ -153,6 +155,7 @@ void Networking::KickPlayer(std::uint64_t id) {
     platform::Log::Warning("No connected player " + std::to_string(id) + " to kick");
     return;
   }
+  Vehicle::FreeSeatsOf(id);
   if (client->second.PlayerObject) client->second.PlayerObject->Despawn(true);
   // A client disconnected on purpose is not reported to the host's own disconnect handler.
   manager->DisconnectClient(id);

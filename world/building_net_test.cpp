@@ -335,7 +335,7 @@ TEST_F(BuildingNetTest, RequestsNamingNoRowOrNoFiniteVectorAreRefusedNamingTheSe
   };
   log_.Clear();
   Client(0).In([&] {
-    for (const Bad& bad : {Bad{-1, 0, {0, 0.5f, 4}}, Bad{7, 0, {0, 0.5f, 4}}, Bad{0, 6, {0, 0.5f, 4}},
+    for (const Bad& bad : {Bad{-1, 0, {0, 0.5f, 4}}, Bad{99, 0, {0, 0.5f, 4}}, Bad{0, 6, {0, 0.5f, 4}},
                            Bad{0, 0, {nan, 0.5f, 4}}}) {
       Client(0).building->BuildOnServerBuildingMode_ServerRpc(bad.item, bad.material, bad.pos, Vector3(0), Vector3(0));
     }
