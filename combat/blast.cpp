@@ -20,15 +20,17 @@
 #include "platform/physics/rigidbody.h"
 #include "world/destruction_manager.h"
 
-void Blast::CreateEffect(platform::World& world, const std::string& path, platform::Vector3 at) {
+platform::GameObject* Blast::CreateEffect(platform::World& world, const std::string& path, platform::Vector3 at,
+                                          bool withScene) {
   platform::GameObject* effect = platform::Content::Instantiate(world, path);
-  if (!effect) return;
+  if (!effect) return nullptr;
   effect->transform().SetPositionAndRotation(at, platform::Identity());
   auto* identity = effect->GetComponent<platform::NetworkObject>();
   platform::NetworkManager* manager = platform::NetworkManager::Singleton();
-  if (!identity || !manager || !manager->IsHost()) return;
+  if (!identity || !manager || !manager->IsHost()) return effect;
   if (identity->Template.empty()) identity->Template = path;
-  identity->Spawn();
+  identity->Spawn(withScene);
+  return effect;
 }
 
 void Blast::Run(platform::World& world) const {

@@ -39,8 +39,10 @@ struct Blast {
   platform::Ref<NetworkPlayer> otherAttacker;
 
   // Creates an effect at `at` with no rotation, then network-spawns it on the host, so the spawn
-  // carries the place where it really is.
-  static void CreateEffect(platform::World& world, const std::string& path, platform::Vector3 at);
+  // carries the place where it really is; `withScene` ends it with the scene. Returns the copy, or
+  // none when the template is missing.
+  static platform::GameObject* CreateEffect(platform::World& world, const std::string& path, platform::Vector3 at,
+                                            bool withScene = false);
   // Structure damage, pushes and damage.
   void Run(platform::World& world) const;
   // The damage the object of a collider in reach takes, or none when the blast spares it.

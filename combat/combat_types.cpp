@@ -6,6 +6,8 @@
 #include "combat/destroy_timer.h"
 #include "combat/explosion.h"
 #include "combat/explosive.h"
+#include "combat/fire.h"
+#include "combat/flamethrower.h"
 #include "combat/helicopter.h"
 #include "combat/inventory_world_item.h"
 #include "combat/player_inventory.h"
@@ -64,4 +66,6 @@ void RegisterCombatTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, RocketLauncher, Rocket);
   RUBBLE_COMPONENT(registry, Explosion, CameraShakeDistance, Light);
   RUBBLE_COMPONENT(registry, AddForce, forceMin, forceMax, angForceMin, angForceMax);
+  RUBBLE_COMPONENT(registry, Fire, LifeTimeLeft);
+  RUBBLE_COMPONENT(registry, Flamethrower, Fire, auSou, fadein, soundLerp, started);
 }

@@ -1,9 +1,9 @@
 #include "combat/explosive.h"
 
 #include "combat/blast.h"
+#include "combat/fire.h"
 #include "core/network_player.h"
 #include "core/networking.h"
-#include "modes/gamemode_manager.h"
 #include "platform/object/random.h"
 #include "platform/object/world.h"
 #include "world/prop_breakable.h"
@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kEffect = "Effects/Explosion";
-constexpr const char* kFire = "Effects/Fire";
 
 }  // namespace
 
@@ -52,8 +51,7 @@ void Explosive::Explode() {
   platform::World& world = GetWorld();
   const platform::Vector3 c = transform().Position();
   Blast::CreateEffect(world, kEffect, c);
-  const GamemodeManager* modes = GamemodeManager::instance.Get().Get();
-  if (SpawnFire && (!modes || modes->FireEnabled)) Blast::CreateEffect(world, kFire, c);
+  if (SpawnFire) Fire::Create(world, c);
   Blast blast;
   blast.center = c;
   blast.radius = ExplosionRadius;

@@ -268,7 +268,7 @@ TEST_F(InventoryTest, EachModeStartsWithItsOwnWeapons) {
   for (const Case& c : {Case{Mode::Siege, {"SledgeHammer", "BuildingHammer", "M1911"}, 1},
                         Case{Mode::Building, {"BuildingHammer"}, 5},
                         Case{Mode::Demolition,
-                             {"SledgeHammer", "BuildingHammer", "M1911", "Rifle", "Grenade", "C4", "Carbine", "SMG"},
+                             {"SledgeHammer", "BuildingHammer", "M1911", "Rifle", "Grenade", "C4", "Flamethrower", "Carbine", "SMG"},
                              2}}) {
     GamemodeManager::CurrentGamemode = c.mode;
     std::vector<std::string> names;

@@ -8,12 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "combat/fire.h"
+#include "combat/flamethrower.h"
 #include "combat/rocket.h"
 #include "combat/weapon_test_world.h"
 #include "core/network_player.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/net/peer_test_harness.h"
+#include "platform/base/log.h"
 
 namespace {
 
@@ -169,6 +172,60 @@ TEST_P(WeaponNetTest, BadProjectileRequestsSpawnNothing) {
     rig.SpawnProjectile_ServerRpc(5, client_->scene.player->transform().Position() + Vector3(9.5f, 0, 0), ahead);
   });
   EXPECT_EQ(host_->Rockets(), 1) << "within reach";
+}
+
+// The client's flamethrower, and the fires it asks for: made on the host, shown on the client.
+Flamethrower& ClientFlamethrower(Peer& peer) {
+  return *peer.In([&] {
+    peer.scene.Select("Flamethrower");
+    return peer.scene.World().FindObjectsOfType<Flamethrower>(true).front();
+  });
+}
+int FiresOn(Peer& peer) {
+  return peer.In([&] { return static_cast<int>(peer.scene.World().FindObjectsOfType<Fire>().size()); });
+}
+
+TEST_P(WeaponNetTest, AClientsFireRequestIsMadeOnTheHostAndOnlyShownOnTheClient) {
+  const Vector3 point = client_->In([&] { return client_->scene.player->transform().Position(); }) + Vector3(0, 0, 3);
+  OnClient([&](WeaponController&) { ClientFlamethrower(*client_).SpawnFire_ServerRpc(point); });
+  ASSERT_EQ(FiresOn(*host_), 1);
+  EXPECT_EQ(host_->In([] { return Fire::fireBalls.Get().size(); }), 1u);
+  ASSERT_TRUE(peers_.PumpUntil([&] { return FiresOn(*client_) == 1; }));
+  peers_.Settle(60);
+  client_->In([&] {
+    EXPECT_TRUE(Fire::fireBalls.Get().empty()) << "the client registers nothing";
+    Fire* shown = client_->scene.World().FindObjectsOfType<Fire>().front();
+    EXPECT_NEAR(glm::distance(shown->transform().Position(), point), 0, 1e-4f);
+    EXPECT_EQ(shown->LifeTimeLeft, 0) << "and runs no life";
+    return 0;
+  });
+  host_->In([] {
+    Fire::fireBalls.Get().front()->gameObject().GetComponent<Fire>()->DestroyFire();
+    return 0;
+  });
+  EXPECT_TRUE(peers_.PumpUntil([&] { return FiresOn(*client_) == 0; })) << "the host's fire went out";
+}
+
+TEST_P(WeaponNetTest, BadFireRequestsAreRefusedNamingTheSender) {
+  platform::LogCapture log;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Vector3 feet = client_->In([&] { return client_->scene.player->transform().Position(); });
+  for (const Vector3& point : {Vector3(nan, 0, 0), feet + Vector3(10.5f, 0, 0)}) {
+    OnClient([&](WeaponController&) { ClientFlamethrower(*client_).SpawnFire_ServerRpc(point); });
+  }
+  EXPECT_EQ(FiresOn(*host_), 0);
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning, "client " + std::to_string(ClientId())), 2);
+}
+
+TEST_P(WeaponNetTest, AClientsFlamesShowOnTheHostsCopyOfItsAvatar) {
+  OnClient([&](WeaponController&) {
+    client_->scene.Select("Flamethrower");
+    client_->scene.Frames(1);
+  });
+  OnClient([&](WeaponController& rig) { rig.onShot.Invoke(); });
+  NetworkPlayer* copy = ClientAvatarOnHost();
+  ASSERT_TRUE(copy && copy->Flames);
+  EXPECT_TRUE(host_->In([&] { return copy->Flames->IsPlaying(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, WeaponNetTest, ::testing::Values(false, true),

@@ -37,8 +37,6 @@ using platform::Vector3;
 
 platform::LayerMask ShotMask() { return ~platform::Layers::GetMask({"LocalPlayer", "Ignore Raycast"}); }
 
-bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 std::string TagOf(const platform::RaycastHit& hit) { return hit.collider ? hit.collider->gameObject().Tag() : ""; }
 
 // A random point inside a sphere of `radius` around the origin.
@@ -193,7 +191,7 @@ void WeaponController::SpawnProjectile_ServerRpc(std::int32_t weaponId, Vector3 
 void WeaponController::SpawnProjectileReceived(std::int32_t weaponId, Vector3 point, Vector3 forward,
                                                platform::ServerRpcParams params) {
   if (weaponId < 0 || static_cast<std::size_t>(weaponId) >= weapons.size()) return;
-  if (!Finite(point) || !Finite(forward)) {
+  if (!FinitePoint(point) || !FinitePoint(forward)) {
     platform::Log::Warning("A projectile request with a non-finite point or direction is refused", Name());
     return;
   }
@@ -212,7 +210,7 @@ void WeaponController::PlayWeaponShotSoundNetworked_ServerRpc(std::int32_t weapo
 
 void WeaponController::ShotSoundServerReceived(std::int32_t weaponDataId, Vector3 position, float pitch,
                                                platform::ServerRpcParams params) {
-  if (!Finite(position) || !std::isfinite(pitch)) {
+  if (!FinitePoint(position) || !std::isfinite(pitch)) {
     platform::Log::Warning("A shot sound with a non-finite position or pitch is refused", Name());
     return;
   }
@@ -229,7 +227,7 @@ void WeaponController::PlayWeaponShotSoundNetworked_ClientRpc(std::int32_t weapo
 
 void WeaponController::ShotSoundClientReceived(std::int32_t weaponDataId, Vector3 position, float pitch) {
   if (weaponDataId < 0 || static_cast<std::size_t>(weaponDataId) >= weapons.size()) return;
-  if (!Finite(position) || !std::isfinite(pitch)) return;
+  if (!FinitePoint(position) || !std::isfinite(pitch)) return;
   PlayShootSound(weapons[static_cast<std::size_t>(weaponDataId)], pitch, position);
 }
 

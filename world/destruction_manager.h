@@ -42,6 +42,14 @@ class DestructionManager : public platform::NetworkBehaviour {
   std::vector<platform::Ref<platform::AudioSource>> audioSourcePool;
   float Structurelod = 0.1f;
   bool UseLods = true;
+  // Fire: a life drawn between the two bounds (seconds), a wait between ticks drawn likewise, and
+  // one chance in the rarity that a tick damages structures, or spreads to one of them.
+  float FireLifeTimeMin = 10;
+  float FireLifeTimeMax = 20;
+  float FireTickMin = 5;
+  float FireTickMax = 10;
+  std::int32_t FireDamageRarity = 10;
+  std::int32_t FireSpreadRarity = 3;
   std::vector<NetRayHit> netHitsQueue;
 
   DestructionManager();

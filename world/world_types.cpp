@@ -20,7 +20,8 @@
 void RegisterWorldTypes(platform::TypeRegistry& registry) {
   RUBBLE_RECORD(registry, StructureMaterial, MaterialName, Materials, BreakSounds, IsFlamable);
   RUBBLE_COMPONENT(registry, DestructionManager, cubeMesh, DeepDebug, materials, AudioSourcePoolSize, Structurelod,
-                   UseLods);
+                   UseLods, FireLifeTimeMin, FireLifeTimeMax, FireTickMin, FireTickMax, FireDamageRarity,
+                   FireSpreadRarity);
   RUBBLE_COMPONENT(registry, DynamicStructure, IgnoreLod);
   RUBBLE_COMPONENT(registry, EffectPool, effectBudget, effects);
   RUBBLE_COMPONENT(registry, LodRegion, LodModel);

@@ -12,6 +12,9 @@ float Random::Range(float min, float max) {
 }
 
 int Random::Range(int min, int maxExclusive) {
+  if (override_) {
+    if (const std::optional<int> decided = override_(min, maxExclusive)) return *decided;
+  }
   if (maxExclusive <= min + 1) return min;
   return std::uniform_int_distribution<int>(min, maxExclusive - 1)(engine_);
 }

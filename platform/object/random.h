@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "platform/base/math.h"
@@ -20,11 +22,17 @@ class Random {
   Vector3 OnUnitSphere();
   Vector2 InsideUnitCircle();
 
+  // Tests decide chosen whole-number draws: the answer for (min, maxExclusive), or none for a
+  // fair draw. An empty function restores fair draws.
+  using IntOverride = std::function<std::optional<int>(int min, int maxExclusive)>;
+  void OverrideInts(IntOverride decide) { override_ = std::move(decide); }
+
   // The random source of the world being stepped.
   static Random& Current();
 
  private:
   std::mt19937_64 engine_;
+  IntOverride override_;
 };
 
 }  // namespace platform
