@@ -26,7 +26,7 @@ TEST(LanguageManager, LooksUpRussianByLowerCaseEnglish) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(LanguageManager::GetLocalizedString(c.english), c.shown) << c.english;
-  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 176u);
+  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 181u);
 }
 
 TEST(LanguageManager, EnglishReturnsEveryTextUnchanged) {

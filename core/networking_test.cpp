@@ -298,12 +298,16 @@ TEST_P(NetworkingTest, RecordsAreWrittenBackByIdAndDuplicatesListedOnce) {
 TEST_P(NetworkingTest, SpawnRequestsAreRefusedOutsideTheSandboxAndOutsideTheTable) {
   Peer& alice = Join(u"Alice", "alice");
   ASSERT_TRUE(PumpUntil([&] { return alice.Session() && alice.Session()->PlayersN.Count() == 2; }));
+  SpawnMenu* menu = nullptr;
   {
     World::Scope scope(*host_->world);
-    auto& items = host_->world->CreateGameObject("SpawnMenu").AddComponent<SpawnMenu>().itemsData.Items;
+    menu = &host_->world->CreateGameObject("SpawnMenu").AddComponent<SpawnMenu>();
+    auto& items = menu->itemsData.Items;
     items.resize(2);
     items[0].Name = "Crate";
-    items[1].Name = "Rifle";
+    items[0].Prefab.path = "Props/WoodenCrate";
+    items[1].Name = "Shotgun";
+    items[1].Prefab.path = "Items/Shotgun";
     GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Siege;
   }
   auto request = [&](std::int32_t index) {
@@ -321,8 +325,10 @@ TEST_P(NetworkingTest, SpawnRequestsAreRefusedOutsideTheSandboxAndOutsideTheTabl
   request(1);
   Settle();
   EXPECT_EQ(log_.Count("Refused a spawn request"), 1);
-  EXPECT_EQ(HostLines("Spawn request for "), 1) << "only the request inside the table reaches the spawn menu";
-  EXPECT_EQ(HostLines("Spawn request for Rifle from client 1"), 1);
+  // Only the request inside the table reaches the spawn menu, which places it for that client.
+  ASSERT_EQ(menu->UndoLists[1].size(), 1u);
+  EXPECT_EQ(menu->UndoLists[1][0]->Name(), "Shotgun");
+  EXPECT_EQ(menu->UndoLists.size(), 1u);
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
 }
 

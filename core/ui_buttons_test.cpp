@@ -23,6 +23,8 @@
 #include "core/ui_buttons.h"
 #include "modes/gamemode_manager.h"
 #include "modes/siege_manager.h"
+#include "modes/shop_tab_button.h"
+#include "modes/siege_shop.h"
 #include "modes/spawn_menu.h"
 #include "combat/player_inventory.h"
 #include "platform/app/system_info.h"
@@ -154,9 +156,17 @@ TEST(HudContent, EveryFieldIsSetAndEveryCallNamesAHandler) {
         if (!component.contains("fields") || !component["fields"].contains(list)) continue;
         for (const auto& call : component["fields"][list]) {
           ++calls;
-          EXPECT_EQ(call["target"], ".") << entry["name"];
-          EXPECT_TRUE(platform::MethodRegistry::Instance().Has<UiButtons>(call["method"].get<std::string>()))
-              << entry["name"] << " calls " << call["method"];
+          const std::string target = call["target"].get<std::string>();
+          const std::string method = call["method"].get<std::string>();
+          const auto& methods = platform::MethodRegistry::Instance();
+          // The shop panel's controls call the shop; every other control calls the hub.
+          if (target.rfind("Shop", 0) == 0) {
+            EXPECT_TRUE(methods.Has<SiegeShop>(method) || methods.Has<ShopTabButton>(method))
+                << entry["name"] << " calls " << method;
+            continue;
+          }
+          EXPECT_EQ(target, ".") << entry["name"];
+          EXPECT_TRUE(methods.Has<UiButtons>(method)) << entry["name"] << " calls " << method;
         }
       }
     }

@@ -1,11 +1,13 @@
 // A headless world at the main menu, with the data folder in a temporary folder, the UI laid out on a
-// 1280 x 720 screen and fingers the tests move: the menu tests' and the map list tests' fixture.
+// 1280 x 720 screen, fingers the tests move and the scripted advertising networks (so no placeholder
+// advertisement covers a game scene started from the menu): the menu tests' and the map list tests' fixture.
 #pragma once
 
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "ads/sdk/scripted_ad_networks.h"
 #include "apps/rubble/game_types.h"
 #include "frontend/main_menu.h"
 #include "frontend/map_selection_screen.h"
@@ -29,6 +31,7 @@ class MenuTestWorld {
     platform::UiSystem& ui = world_->GetSystem<platform::UiSystem>();
     ui.SetScreenSize({1280, 720});
     ui.SetPointerSource(&fingers_);
+    ScriptedAdNetworks::Install();
     LoadMenu();
   }
   ~MenuTestWorld() { platform::Log::SetEcho(true); }

@@ -12,12 +12,16 @@
 #include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
 #include "modes/siege_manager.h"
+#include "modes/shop_item_ui.h"
+#include "modes/shop_tab_button.h"
 #include "modes/siege_shop.h"
 #include "modes/siege_supply.h"
 #include "modes/gamemode_object.h"
 #include "modes/null_ply.h"
 #include "modes/pvp_bot_ai.h"
 #include "modes/spawn_menu.h"
+#include "modes/spawn_menu_item_button.h"
+#include "modes/spawn_menu_switch.h"
 #include "modes/weapon_selection_ui.h"
 #include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
@@ -26,7 +30,10 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   registry.Enum<SpawnMenuItem::SpawnItemType>({"Weapon", "Npc", "Prop", "Vehicle"});
   RUBBLE_RECORD(registry, SpawnMenuItem, Name, Image, Prefab, ItemType);
   RUBBLE_RECORD(registry, SpawnMenuItemsData, Items);
-  RUBBLE_COMPONENT(registry, SpawnMenu, itemsData, backGround);
+  RUBBLE_COMPONENT(registry, SpawnMenu, itemsData, backGround, GridViewParent, HostButtons);
+  registry.Component<SpawnMenuItemButton>("SpawnMenuItemButton");
+  registry.Enum<SpawnMenuSwitch::Setting>({"Pvp", "AiWalk", "AiAttack", "Fire", "NpcSpawn"});
+  RUBBLE_COMPONENT(registry, SpawnMenuSwitch, Switch);
   registry.Enum<GamemodeManager::Gamemode>(
       std::vector<std::string>(GamemodeManager::kGamemodeNames.begin(), GamemodeManager::kGamemodeNames.end()));
   registry.Enum<LobbySetting::LobbySettingCustomMapBehaviour>({"none", "onlyOnCustomMap"});
@@ -50,7 +57,12 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
                 SpeedMultiplier, damage, Interval, recoil, Spread, HoldTypeAnimId, MuzzleFlash);
   RUBBLE_COMPONENT(registry, AiWeapons, Weapons, Tracer, MuzzleFlash, audioSource);
   RUBBLE_COMPONENT(registry, BoneData, Bones);
-  registry.Component<SiegeShop>("SiegeShop");
+  registry.Enum<ShopItem::ShopItemType>({"Weapon", "Gear"});
+  RUBBLE_RECORD(registry, ShopItem, name, Icon, cost, Type, ammunitionCost, ammunitionCount, Description);
+  RUBBLE_RECORD(registry, SiegeShopData, ShopItems);
+  RUBBLE_COMPONENT(registry, SiegeShop, ShopData, ContentParent, CanBuy, CantBuy, OpenedTab);
+  RUBBLE_COMPONENT(registry, ShopItemUI, icon, Name, Description, Cost, AmmoText);
+  RUBBLE_COMPONENT(registry, ShopTabButton, tab);
   registry.Component<DeathmatchManager>("DeathmatchManager");
   RUBBLE_COMPONENT(registry, DeathmatchWeaponSelection, PrimaryWeaponsList, SecondaryWeaponsList, PrimaryWeapons,
                    SecondaryWeapons, SelectedPrimary, SelectedSecondary);
@@ -58,7 +70,15 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, PvPBotAi, Health, Ragdoll, DamageSound, Blood);
   // Each method is added once per process, however often the types are registered.
   static const bool methodsAdded = [] {
-    platform::MethodRegistry::Instance().Add("OnClicked", &WeaponSelectionUi::OnClicked);
+    auto& methods = platform::MethodRegistry::Instance();
+    methods.Add("OnClicked", &WeaponSelectionUi::OnClicked);
+    methods.Add("Buy", &ShopItemUI::Buy);
+    methods.Add("OpenTab", &ShopTabButton::OpenTab);
+    methods.Add("CloseShopUi", &SiegeShop::CloseShopUi);
+    methods.Add("OnClicked", &SpawnMenuItemButton::OnClicked);
+    methods.Add("Undo", &SpawnMenu::Undo);
+    methods.Add("CloseSpawnMenu", &SpawnMenu::CloseSpawnMenu);
+    methods.Add("Cleanup", &SpawnMenu::Cleanup);
     return true;
   }();
   (void)methodsAdded;

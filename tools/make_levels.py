@@ -97,7 +97,7 @@ class Level:
         self.footprints.append((x - 0.8, z - 0.8, x + 0.8, z + 0.8, (230, 190, 60)))
 
     # Output ------------------------------------------------------------------------------------
-    def scene(self, ai_enabled=True):
+    def scene(self, ai_enabled=True, vehicles=False):
         half = self.size / 2
         ground = {"name": "Ground", "position": [0, -0.5, 0], "scale": [self.size, 1, self.size],
                   "components": [{"type": "MeshFilter", "fields": {"sharedMesh": "Cube"}},
@@ -121,9 +121,11 @@ class Level:
             {"name": "LevelSettings", "components": [{"type": "LevelSettings", "fields": {"AiEnabled": ai_enabled}}]},
             {"name": "EffectPool", "components": [{"type": "EffectPool", "fields": {"effects": ["Effects/Debris"]}}]},
             {"template": "World/DestructionManager"},
-            {"template": "Modes/GameMode"},
+            {"template": "Modes/GameMode",
+             "components": [{"type": "GamemodeManager", "fields": {"allowVehicleSpawn": vehicles}}]},
             {"template": "Player/LocalPlayer", "position": [0, SPAWN_Y, -half + 6]},
             {"template": "Ui/Hud"},
+            {"template": "Ui/SpawnMenu"},
             {"template": "World/Building"},
             {"template": "Ui/BuildMenu"},
         ]
@@ -225,7 +227,8 @@ def main():
     for level, modes in LEVELS:
         ids = [crate_id(x, z) for x, z in level.crates]
         assert all(ids) and len(set(ids)) == len(ids), "crate ids of %s: %s" % (level.name, ids)
-        scene = level.scene(ai_enabled=True)
+        # The siege levels keep vehicles out of the spawn menu; every other level offers them.
+        scene = level.scene(ai_enabled=True, vehicles="Siege" not in modes)
         with open(os.path.join(content, "scenes", level.name + ".json"), "w") as out:
             json.dump(scene, out, separators=(",", ":"))
             out.write("\n")

@@ -233,6 +233,7 @@ def menu_scene(maps):
                                                   "NotificationMessage": "Canvas/NotificationView/Message"}}]},
         lobby_room(),
         {"name": "StorefrontManager", "components": [{"type": "StorefrontManager"}]},
+        {"name": "Ad", "components": [{"type": "Ad"}]},
         canvas("Canvas", hud),
         loading,
     ]
