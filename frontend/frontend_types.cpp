@@ -6,6 +6,7 @@
 #include "frontend/map.h"
 #include "frontend/map_icon_selection.h"
 #include "frontend/map_selection_screen.h"
+#include "frontend/relay_manager.h"
 #include "frontend/server_browser.h"
 #include "frontend/server_lobby_ui.h"
 #include "frontend/storefront_manager.h"
@@ -62,6 +63,7 @@ void RegisterFrontendTypes(platform::TypeRegistry& registry) {
   registry.Component<LoadingScreen>("LoadingScreen");
   registry.Component<ServerLobbyUi>("ServerLobbyUi");
   registry.Component<ServerBrowser>("ServerBrowser");
+  RUBBLE_COMPONENT(registry, RelayManager, environment, maxConnections);
   // Each method is added once per process, however often the types are registered.
   static const bool methodsAdded = [] {
     AddMenuMethods();

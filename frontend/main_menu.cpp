@@ -40,7 +40,8 @@ void MainMenu::Awake() {
   AdoptNetworkManagers();
   MapCreator::MapFirstCreated = false;
   instance = this;
-  PlayerName = platform::PreferenceStore::Default().GetString("PlayerName");
+  const std::optional<std::string>& given = NameFromCommandLine.Get();
+  PlayerName = given ? *given : platform::PreferenceStore::Default().GetString("PlayerName");
 }
 
 // The managers kept from the first visit win over the copies a reloaded menu scene brings; the

@@ -2,6 +2,7 @@
 // is shown, the two network managers of the menu scene and the mode buttons that open the map list.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ class MainMenu : public platform::Behaviour {
   static inline platform::PeerLocal<platform::Ref<MainMenu>> instance;
   // The nickname, stored as the preference "PlayerName".
   static inline platform::PeerLocal<std::string> PlayerName;
+  // A nickname given on the command line: used in place of the stored one, and never stored.
+  static inline platform::PeerLocal<std::optional<std::string>> NameFromCommandLine;
   // The online manager and the offline single-player one; kept across scene loads.
   static inline platform::PeerLocal<platform::Ref<platform::NetworkManager>> networkManager;
   static inline platform::PeerLocal<platform::Ref<platform::NetworkManager>> networkManagerSinglePlayer;

@@ -71,6 +71,18 @@ TEST(MainMenu, ANicknameNeedsThreeCharactersCountedAsTextNotBytes) {
   EXPECT_EQ(MainMenu::GetPlayerName(), "Лев");
 }
 
+TEST(MainMenu, ANameFromTheCommandLineIsUsedAtEveryStartAndNeverStored) {
+  MenuTestWorld menu;
+  MainMenu::SetNickname("Stored");
+  MainMenu::NameFromCommandLine = std::string("Host");
+  menu.LoadMenu();
+  EXPECT_EQ(MainMenu::GetPlayerName(), "Host");
+  menu.LoadMenu();
+  EXPECT_EQ(MainMenu::GetPlayerName(), "Host");
+  EXPECT_EQ(platform::PreferenceStore::Default().GetString("PlayerName"), "Stored");
+  MainMenu::NameFromCommandLine = std::nullopt;
+}
+
 TEST(MainMenu, TheEditButtonShowsOnlyForAFileWhosePathHoldsLowerCaseLwk) {
   struct Case {
     const char* file;

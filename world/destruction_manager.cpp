@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 
 #include "combat/vehicle.h"
 #include "core/networking.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/log.h"
+#include "platform/net/net_log.h"
 #include "platform/object/random.h"
 #include "platform/object/world.h"
 #include "platform/physics/rigidbody.h"
@@ -27,6 +30,14 @@ std::vector<platform::Transform*> PlatesOf(const platform::GameObject& root) {
     if (child->gameObject().CompareTag(kPlateTag) && !child->gameObject().IsBeingDestroyed()) plates.push_back(child);
   }
   return plates;
+}
+
+bool Finite(platform::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string Metres(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g m", value);
+  return text;
 }
 
 bool NameHasWheel(std::string name) {
@@ -187,25 +198,53 @@ void DestructionManager::SendDamageToClients_ClientRpc(const NetRayHit& hit) {
   SendClientRpc(kSendDamageToClientsCall, platform::RpcTargets::All(), hit);
 }
 
-void DestructionManager::DamageReceivedOnHost(NetRayHit hit) { netHitsQueue.push_back(hit); }
+void DestructionManager::DamageReceivedOnHost(NetRayHit hit, platform::ServerRpcParams params) {
+  // A refused point is neither applied nor sent on.
+  QueueReceivedPoint(hit, "client " + std::to_string(params.SenderClientId));
+}
 
 void DestructionManager::DamageReceivedOnClient(NetRayHit hit) {
   // A call to all clients also runs on the host, which applied the point already.
   if (IsHost()) return;
+  QueueReceivedPoint(hit, "the host");
+}
+
+std::string DestructionManager::ReceivedPointFault(const NetRayHit& hit) {
+  if (!Finite(hit.point) || !std::isfinite(hit.damageRadius) || !std::isfinite(hit.voxelSize)) return "a value that is not a finite number";
+  if (hit.voxelSize < kMinReceivedVoxelSize) return "a voxel size below " + Metres(kMinReceivedVoxelSize);
+  if (hit.damageRadius < 0) return "a negative radius";
+  if (hit.damageRadius > kMaxReceivedRadius) return "a radius above " + Metres(kMaxReceivedRadius);
+  if (hit.damageRadius > kMaxReceivedRadiusInVoxels * hit.voxelSize) return "a radius above 50 voxel sizes";
+  return {};
+}
+
+bool DestructionManager::QueueReceivedPoint(const NetRayHit& hit, const std::string& sender) {
+  std::string fault = ReceivedPointFault(hit);
+  if (fault.empty() && netHitsQueue.size() >= kMaxQueuedPoints) fault = "the queue already holds 1024 points";
+  if (!fault.empty()) {
+    platform::NetLog(platform::LogLevel::Warning, "destruction.refused." + sender + "." + fault,
+                     "Refused a structure damage point from " + sender + ": " + fault);
+    return false;
+  }
   netHitsQueue.push_back(hit);
+  return true;
 }
 
 void DestructionManager::Update() {
-  if (netHitsQueue.empty()) return;
-  const std::vector<NetRayHit> queued = std::move(netHitsQueue);
-  netHitsQueue.clear();
+  // While this peer's iteration runs a damage call would be dropped: the points wait for it.
+  if (netHitsQueue.empty() || DestructionThreadBusy.Get()) return;
+  const NetRayHit first = netHitsQueue.front();
+  const auto sameCall = [&first](const NetRayHit& p) {
+    return p.voxelSize == first.voxelSize && p.damageRadius == first.damageRadius && p.onlyflamable == first.onlyflamable;
+  };
+  const auto runEnd = std::find_if_not(netHitsQueue.begin(), netHitsQueue.end(), sameCall);
   std::vector<platform::RaycastHit> hits;
-  for (const NetRayHit& point : queued) {
+  for (auto it = netHitsQueue.begin(); it != runEnd; ++it) {
     platform::RaycastHit hit;
-    hit.point = point.point;
+    hit.point = it->point;
     hits.push_back(hit);
   }
-  const NetRayHit& first = queued.front();
+  netHitsQueue.erase(netHitsQueue.begin(), runEnd);
   std::optional<std::vector<platform::RaycastHit>> infos;
   if (hits.size() >= 2) infos = hits;
   DoDamage(hits.front(), first.voxelSize, first.damageRadius, std::move(infos), first.onlyflamable, true);

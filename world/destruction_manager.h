@@ -27,6 +27,14 @@ class DestructionManager : public platform::NetworkBehaviour {
  public:
   static constexpr std::uint32_t kSendDamageToServerCall = 1274915392u;
   static constexpr std::uint32_t kSendDamageToClientsCall = 343255276u;
+  // Bounds on a damage point received from a peer: the finest voxel size any weapon uses, and a
+  // radius of at most twice a rocket's blast in metres and in voxels. Outside them one point would
+  // make every peer split plates by the million.
+  static constexpr float kMinReceivedVoxelSize = 0.02f;
+  static constexpr float kMaxReceivedRadius = 10.0f;
+  static constexpr float kMaxReceivedRadiusInVoxels = 50.0f;
+  // Received points waiting for the worker; more are refused.
+  static constexpr std::size_t kMaxQueuedPoints = 1024;
 
   static inline platform::PeerLocal<platform::Ref<DestructionManager>> instance;
   // Set while a plate iteration runs; every damage call meanwhile is dropped. The iteration goes on
@@ -69,6 +77,8 @@ class DestructionManager : public platform::NetworkBehaviour {
   static platform::Transform* FindStructureRoot(const platform::GameObject& childObject);
   static float GetVoxelSize(platform::Vector3 lossyScale);
   static bool VoxelSizeAllowed(platform::Vector3 lossyScale, float voxelScale);
+  // Why a received point is refused, or empty when it is inside the bounds.
+  static std::string ReceivedPointFault(const NetRayHit& hit);
 
   // Plays a clip once at a point on the next pooled source; an empty clip name plays nothing.
   void PlayClipPooled(const std::string& audioClip, platform::Vector3 position, float volume, float minPitch,
@@ -86,7 +96,8 @@ class DestructionManager : public platform::NetworkBehaviour {
   void SendDamageToClients_ClientRpc(const NetRayHit& hit);
 
   void Awake() override;
-  // The per-frame worker: everything received since the last frame becomes one damage call.
+  // The per-frame worker: unless an iteration runs, the leading run of queued points that share
+  // the first one's voxel size, radius and fire flag becomes one damage call; the rest wait.
   void Update() override;
 
  private:
@@ -98,6 +109,8 @@ class DestructionManager : public platform::NetworkBehaviour {
   platform::Ref<platform::GameObject> IterateQuadPlate(platform::GameObject& plate, DamageCall& call);
   void SplitPlate(platform::GameObject& plate, platform::Transform* root);
   void SpawnDebris(platform::GameObject& plate, platform::Transform* root, DamageCall& call);
-  void DamageReceivedOnHost(NetRayHit hit);
+  void DamageReceivedOnHost(NetRayHit hit, platform::ServerRpcParams params);
   void DamageReceivedOnClient(NetRayHit hit);
+  // Queues a received point unless it is out of bounds or the queue is full; false when refused.
+  bool QueueReceivedPoint(const NetRayHit& hit, const std::string& sender);
 };

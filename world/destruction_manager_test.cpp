@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "combat/explosive.h"
+#include "combat/rocket.h"
 #include "combat/vehicle.h"
+#include "combat/weapon_data.h"
+#include "platform/object/content.h"
 #include "platform/base/log.h"
 #include "platform/nav/nav_surface.h"
 #include "platform/nav/nav_test_source.h"
@@ -213,6 +221,55 @@ TEST_F(DestructionManagerTest, IgnoreLodLeavesARunTimeStructureWithoutALevelOfDe
     root.SetActive(true);  // it registers itself as it wakes
     ASSERT_TRUE(DestructionManager::IsStructureInitialized(&root));
     EXPECT_EQ(root.GetComponent<platform::LODGroup>() != nullptr, !ignore);
+  }
+}
+
+// Every damage source authored in the content sends points that peers accept: a weapon row's voxel
+// size and radius, and a blast's voxel size with half its radius (the structure part of a blast).
+TEST(DestructionBounds, EveryAuthoredDamageSourceIsInsideTheBoundsOnReceivedPoints) {
+  struct Source {
+    std::string where;
+    float voxel, radius;
+  };
+  std::vector<Source> sources;
+  const WeaponData weaponDefaults;
+  const Rocket rocketDefaults;
+  const Explosive explosiveDefaults;
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j,
+                                                                            const std::string& where) {
+    if (j.is_object()) {
+      if (j.contains("DestructionVoxelSize") || j.contains("DestructionRadius")) {
+        sources.push_back({where + " " + j.value("DisplayName", std::string("weapon")),
+                           j.value("DestructionVoxelSize", weaponDefaults.DestructionVoxelSize),
+                           j.value("DestructionRadius", weaponDefaults.DestructionRadius)});
+      }
+      const std::string type = j.value("type", std::string());
+      const nlohmann::json fields = j.value("fields", nlohmann::json::object());
+      if (type == "Rocket") {
+        sources.push_back({where + " Rocket", fields.value("VoxelSize", rocketDefaults.VoxelSize),
+                           fields.value("ExplosionRadius", rocketDefaults.ExplosionRadius) / 2});
+      } else if (type == "Explosive") {
+        sources.push_back({where + " Explosive", fields.value("VoxelSize", explosiveDefaults.VoxelSize),
+                           fields.value("ExplosionRadius", explosiveDefaults.ExplosionRadius) / 2});
+      }
+    }
+    if (j.is_structured()) {
+      for (const nlohmann::json& child : j) walk(child, where);
+    }
+  };
+  for (const char* folder : {"templates", "scenes"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(platform::Content::Root() / folder)) {
+      if (entry.path().extension() != ".json") continue;
+      const std::filesystem::path relative = std::filesystem::relative(entry.path(), platform::Content::Root());
+      const std::optional<nlohmann::json> json = platform::Content::ReadJson(relative);
+      ASSERT_TRUE(json.has_value()) << relative;
+      walk(*json, relative.string());
+    }
+  }
+  EXPECT_GE(sources.size(), 8u) << "the weapon table and the blasts were not found";
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.where);
+    EXPECT_EQ(DestructionManager::ReceivedPointFault(NetRayHit({0, 0, 0}, s.voxel, s.radius, false)), "");
   }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
 #include <thread>
@@ -221,50 +222,121 @@ TEST_F(DestructionNetTest, AHostCallWhileBusySendsNothing) {
   EXPECT_TRUE(physics.Raycast({-5, 1.75f, 0.75f}, {1, 0, 0}, 10).has_value()) << "the dropped call reached the client";
 }
 
+TEST_P(DestructionEchoTest, ReceivedPointsOutsideTheBoundsAreRefusedNamingTheSender) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    NetRayHit hit;
+    const char* reason;
+    int lines;  // a second refusal for the same reason within a second is not written again
+  } cases[] = {
+      {NetRayHit({-0.1f, 1, 0}, 0, 0.3f, false), "a voxel size below 0.02 m", 1},
+      {NetRayHit({-0.1f, 1, 0}, 0.019f, 0.3f, false), "a voxel size below 0.02 m", 0},
+      {NetRayHit({-0.1f, 1, 0}, 0.5f, 10.5f, false), "a radius above 10 m", 1},
+      {NetRayHit({-0.1f, 1, 0}, 0.05f, 2.6f, false), "a radius above 50 voxel sizes", 1},
+      {NetRayHit({-0.1f, 1, 0}, 0.5f, -1, false), "a negative radius", 1},
+      {NetRayHit({nan, 1, 0}, 0.5f, 0.3f, false), "a value that is not a finite number", 1},
+      {NetRayHit({-0.1f, 1, 0}, 0.5f, std::numeric_limits<float>::infinity(), false),
+       "a value that is not a finite number", 0},
+  };
+  // Earlier tests' peers had the same names: let their allowance of refusal lines run out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const int before = log_.CountOnPeer("host", c.reason);
+    {
+      World::Scope scope(*client_->world);
+      client_->manager->SendDamageToServer_ServerRpc(c.hit);
+    }
+    Settle();
+    EXPECT_EQ(host_->Plates(), 16);
+    EXPECT_EQ(client_->Plates(), 16) << "echoed";
+    EXPECT_EQ(host_->hits, 0);
+    EXPECT_EQ(log_.CountOnPeer("host", std::string("from client ") + std::to_string(client_->network_->LocalClientId()) +
+                                           ": " + c.reason) -
+                  before,
+              c.lines);
+  }
+  // A client drops such a point from the host as well.
+  {
+    World::Scope scope(*host_->world);
+    host_->manager->SendDamageToClients_ClientRpc(NetRayHit({-0.1f, 1, 0}, 0.001f, 0.3f, false));
+  }
+  Settle();
+  EXPECT_EQ(client_->Plates(), 16);
+  EXPECT_EQ(log_.CountOnPeer("client", "Refused a structure damage point from the host: a voxel size below"), 1);
+  // A point on the bounds themselves passes and reaches the target on both peers.
+  {
+    World::Scope scope(*client_->world);
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.5f, 1, 0}, 0.2f, 10, false));
+  }
+  Settle();
+  EXPECT_EQ(host_->hits, 1);
+  EXPECT_EQ(client_->hits, 1);
+  EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "Refused a structure damage point"), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, DestructionEchoTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Enet" : "Loopback"; });
 
-TEST_F(DestructionNetTest, PointsOfOneFrameBecomeOneCallWithTheFirstPointsValues) {
+TEST_F(DestructionNetTest, TheLeadingRunOfPointsWithTheSameValuesBecomesOneCallAndTheRestWait) {
   {
     World::Scope scope(*client_->world);
-    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 0.25f, -0.75f}, 0.5f, 0.2f, false));
-    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, 0.75f}, 0.1f, 0.2f, false));
+    // A fire point, then a rocket point and a shot in one frame: on a brick wall only the rocket
+    // and the shot break anything, each with its own values.
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 0.25f, -0.75f}, 0.4f, 0.2f, true));
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, 0.75f}, 0.5f, 0.2f, false));
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, -0.75f}, 0.5f, 0.2f, false));
   }
   Settle();
-  // Both corners went with the first point's voxel size: each corner plate and its two neighbours
-  // in reach were removed whole; the second point's 0.1 would have split them into many.
+  World::Scope scope(*host_->world);
+  auto& physics = host_->world->GetSystem<platform::PhysicsWorld>();
+  EXPECT_TRUE(physics.Raycast({-5, 0.25f, -0.75f}, {1, 0, 0}, 10).has_value()) << "fire broke brick";
+  // Each corner plate and its two neighbours in reach went whole.
   EXPECT_EQ(host_->Plates(), 10);
-  EXPECT_EQ(client_->Plates(), 10);
+  EXPECT_EQ(client_->Layout(), host_->Layout());
 }
 
-TEST_F(DestructionNetTest, APointThatArrivesWhileAnIterationRunsIsLost) {
+TEST_F(DestructionNetTest, APointThatArrivesWhileAnIterationRunsWaitsForIt) {
   {
     World::Scope scope(*client_->world);
     client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, 0.75f}, 0.5f, 0.2f, false));
   }
   StepAll();  // the point leaves the client and reaches the host's queue in the next frame
   // Meanwhile a hit of many passes starts on the host: 0.5 m plates split four times before the
-  // pieces go, so the host is still busy when its worker takes the point.
+  // pieces go, so the host is still busy when its worker first finds the point.
   {
     World::Scope scope(*host_->world);
     host_->manager->DoDamage(StructureTestScene::At({-0.1f, 0.25f, -0.75f}), 0.05f, 0.2f, std::nullopt, false, false);
   }
   Settle();
-  World::Scope scope(*host_->world);
-  auto& physics = host_->world->GetSystem<platform::PhysicsWorld>();
-  EXPECT_TRUE(physics.Raycast({-5, 1.75f, 0.75f}, {1, 0, 0}, 10).has_value()) << "the far corner was damaged";
-  EXPECT_FALSE(physics.Raycast({-5, 0.25f, -0.75f}, {1, 0, 0}, 10).has_value()) << "the host's own hit missed";
+  for (Peer* peer : {host_.get(), client_.get()}) {
+    World::Scope scope(*peer->world);
+    auto& physics = peer->world->GetSystem<platform::PhysicsWorld>();
+    EXPECT_FALSE(physics.Raycast({-5, 1.75f, 0.75f}, {1, 0, 0}, 10).has_value()) << peer->world->Name();
+    EXPECT_FALSE(physics.Raycast({-5, 0.25f, -0.75f}, {1, 0, 0}, 10).has_value()) << peer->world->Name();
+  }
+  EXPECT_EQ(client_->Layout(), host_->Layout());
 }
 
-TEST_F(DestructionNetTest, AReceivedPointWithoutAPositiveVoxelSizeIsRefused) {
+TEST_F(DestructionNetTest, TheQueueHoldsAtMost1024Points) {
+  {
+    World::Scope scope(*host_->world);
+    DestructionManager::DestructionThreadBusy = true;  // the worker leaves the queue alone
+  }
   {
     World::Scope scope(*client_->world);
-    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1, 0}, 0, 0.3f, false));
+    for (int i = 0; i < 1030; ++i) {
+      client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, 0.75f}, 0.5f, 0.2f, false));
+    }
   }
   Settle();
-  EXPECT_EQ(host_->Plates(), 16);
-  EXPECT_EQ(host_->hits, 0);
-  EXPECT_EQ(log_.CountOnPeer("host", "voxel size that is not a positive number"), 1);
+  EXPECT_EQ(host_->manager->netHitsQueue.size(), DestructionManager::kMaxQueuedPoints);
+  // Six refusals in a burst, one line.
+  EXPECT_EQ(log_.CountOnPeer("host", "the queue already holds 1024 points"), 1);
+  World::Scope scope(*host_->world);
+  DestructionManager::DestructionThreadBusy = false;
+  host_->world->Step(0.06f);
+  EXPECT_TRUE(host_->manager->netHitsQueue.empty()) << "one run, one call";
 }
 
 TEST_F(DestructionNetTest, DamageRequestsAreCreditedToTheirSenderAndForgedForcesRefused) {

@@ -10,6 +10,7 @@
 
 #include "apps/rubble/game_types.h"
 #include "apps/rubble/single_player_start.h"
+#include "frontend/main_menu.h"
 #include "frontend/map_selection_screen.h"
 #include "modes/gamemode_manager.h"
 #include "platform/app/application.h"
@@ -26,13 +27,14 @@ constexpr long kMostFrames = 100000000;
 
 void PrintUsage(std::FILE* to) {
   std::fputs(
-      "usage: rubble [--headless] [--frames N] [--scene NAME] [--mode NAME] [--screenshot FILE]\n"
+      "usage: rubble [--headless] [--frames N] [--scene NAME] [--mode NAME] [--screenshot FILE] [--name NAME]\n"
       "  --headless         run without a window, until interrupted unless --frames is given\n"
       "  --frames N         stop after N frames\n"
       "  --scene NAME       open the scene NAME instead of the main menu\n"
       "  --mode NAME        play in the mode NAME: Demolition, Siege, Building or Deathmatch\n"
       "  --screenshot FILE  write the last frame drawn to FILE as a PNG and stop (after 30 frames\n"
-      "                     unless --frames is given)\n",
+      "                     unless --frames is given)\n"
+      "  --name NAME        play under the nickname NAME for this run only (it is not stored)\n",
       to);
 }
 
@@ -69,10 +71,11 @@ bool SceneExists(const std::string& scene) {
 
 // Fills `options` from the arguments; the exit status when the program should stop at once.
 std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& options,
-                                  GamemodeManager::Gamemode& mode) {
+                                  GamemodeManager::Gamemode& mode, std::optional<std::string>& name) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const bool takesValue = arg == "--frames" || arg == "--scene" || arg == "--mode" || arg == "--screenshot";
+    const bool takesValue = arg == "--frames" || arg == "--scene" || arg == "--mode" || arg == "--screenshot" ||
+                            arg == "--name";
     if (takesValue && i + 1 >= argc) {
       std::fprintf(stderr, "rubble: %s needs a value\n", argv[i]);
       PrintUsage(stderr);
@@ -98,6 +101,8 @@ std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& o
       mode = *named;
     } else if (arg == "--screenshot") {
       options.screenshot = argv[++i];
+    } else if (arg == "--name") {
+      name = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
       return 0;
@@ -113,11 +118,13 @@ std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& o
 }
 
 // A scene named on the command line is played as a single-player match; the menu starts none.
-void SetUpGame(platform::World& world, const platform::AppOptions& options, GamemodeManager::Gamemode mode) {
+void SetUpGame(platform::World& world, const platform::AppOptions& options, GamemodeManager::Gamemode mode,
+               const std::optional<std::string>& name) {
   RegisterGameTypes(platform::TypeRegistry::Instance());
   {
     platform::World::Scope scope(world);
     GamemodeManager::CurrentGamemode = mode;
+    MainMenu::NameFromCommandLine = name;
     Map& map = MapSelectionScreen::selectedMap.Get();
     map.MapName = options.scene;
     if (!options.scene.empty()) map.MapSceneId = platform::Content::BuildIndexOf(options.scene);
@@ -130,7 +137,9 @@ void SetUpGame(platform::World& world, const platform::AppOptions& options, Game
 int main(int argc, char** argv) {
   platform::AppOptions options;
   GamemodeManager::Gamemode mode = GamemodeManager::Gamemode::Demolition;
-  if (const std::optional<int> status = ParseArguments(argc, argv, options, mode)) return *status;
+  std::optional<std::string> name;
+  if (const std::optional<int> status = ParseArguments(argc, argv, options, mode, name)) return *status;
   platform::Log::Info("Rubble starting");
-  return platform::Application::Run(options, [&options, mode](platform::World& world) { SetUpGame(world, options, mode); });
+  return platform::Application::Run(options,
+                                    [&options, mode, &name](platform::World& world) { SetUpGame(world, options, mode, name); });
 }

@@ -1,0 +1,246 @@
+// The online services client against the real lobby service on 127.0.0.1: lobby creation with its
+// data and heartbeat, joins by id and by code through the relay, the failures, and leaving.
+#include "frontend/relay_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "core/networking.h"
+#include "frontend/menu_test_world.h"
+#include "platform/app/system_info.h"
+#include "platform/net/network_manager.h"
+#include "platform/online/online_services.h"
+#include "platform/online/online_test_fixture.h"
+#include "platform/store/preference_store.h"
+
+namespace {
+
+using platform::DataVisibility;
+using platform::World;
+
+class RelayManagerTest : public platform::OnlineTest {
+ protected:
+  void TearDown() override {
+    // Each menu world holds a scope: the last made goes first.
+    while (!menus_.empty()) menus_.pop_back();
+    OnlineTest::TearDown();
+  }
+  // A menu world with a relay manager that has signed in.
+  MenuTestWorld& MenuPeer(const std::string& nickname) {
+    menus_.push_back(std::make_unique<MenuTestWorld>());
+    MenuTestWorld& peer = *menus_.back();
+    World::Scope scope(peer.World());
+    MainMenu::PlayerName = nickname;
+    peer.World().CreateGameObject("RelayManager").AddComponent<RelayManager>();
+    EXPECT_TRUE(Step([&] { return Online(peer.World()).Auth().IsSignedIn(); })) << nickname << " did not sign in";
+    return peer;
+  }
+  bool Step(const std::function<bool()>& done) {
+    for (int i = 0; i < 3000 && !done(); ++i) {
+      for (auto& menu : menus_) menu->Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+  bool Await(platform::AsyncOp<bool> op) {
+    EXPECT_TRUE(Step([&] { return op.IsDone(); }));
+    return op.IsDone() && op.Take();
+  }
+  bool Create(MenuTestWorld& host, bool privateLobby = false) {
+    World::Scope scope(host.World());
+    return Await(RelayManager::instance.Get()->CreateLobby("Test game", "Host", "Outpost", "Demolition",
+                                                                   privateLobby));
+  }
+  platform::LobbyRecord Seen(MenuTestWorld& peer, const std::string& id) {
+    World::Scope scope(peer.World());
+    auto lobby = OnlineTest::Await(Online(peer.World()).Lobbies().GetLobby(id));
+    EXPECT_TRUE(lobby) << (lobby ? "" : lobby.Error().message);
+    return lobby ? lobby.Value() : platform::LobbyRecord{};
+  }
+
+  std::vector<std::unique_ptr<MenuTestWorld>> menus_;
+};
+
+TEST_F(RelayManagerTest, CreateWritesTheLobbyDataAndSetsTheRelayForHostingWithHeartbeats) {
+  MenuTestWorld& host = MenuPeer("Host");
+  World::Scope scope(host.World());
+  const int before = log_.Count("Heartbeat");
+  ASSERT_TRUE(Create(host, true));
+  RelayManager& relay = *RelayManager::instance.Get();
+  EXPECT_TRUE(RelayManager::InLobby.Get());
+  EXPECT_TRUE(RelayManager::IsLobbyOwner.Get());
+  EXPECT_EQ(RelayManager::LobbyId.Get(), relay.LobbyIn.id);
+  EXPECT_TRUE(log_.Has("Created lobby " + relay.LobbyIn.id));
+  EXPECT_FALSE(relay.relayHostData.JoinCode.empty());
+  EXPECT_TRUE(relay.relayHostData.HostConnectionData.empty());
+  EXPECT_NE(dynamic_cast<platform::RelayTransport*>(MainMenu::networkManager.Get()->GetTransport()), nullptr);
+  EXPECT_NE(Networking::instance.Get().Get(), nullptr);
+
+  const platform::LobbyRecord lobby = Seen(host, relay.LobbyIn.id);
+  EXPECT_EQ(lobby.name, "Test game");
+  EXPECT_TRUE(lobby.isPrivate);
+  const struct {
+    const char* key;
+    std::string value;
+    DataVisibility visibility;
+  } rows[] = {{"owner", "Host", DataVisibility::Public},
+              {"map", "Outpost", DataVisibility::Public},
+              {"gamemode", "Demolition", DataVisibility::Public},
+              {"code", relay.relayHostData.JoinCode, DataVisibility::Member},
+              {"version", std::string(platform::SystemInfo::Version()), DataVisibility::Public},
+              {"platform", "2", DataVisibility::Public}};
+  EXPECT_EQ(lobby.data.size(), std::size(rows));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    ASSERT_EQ(lobby.data.count(row.key), 1u);
+    EXPECT_EQ(lobby.data.at(row.key).value, row.value);
+    EXPECT_EQ(lobby.data.at(row.key).visibility, row.visibility);
+  }
+  ASSERT_EQ(lobby.players.size(), 1u);
+  EXPECT_EQ(lobby.players[0].data.size(), 1u) << "\"c\" without estr 1";
+  EXPECT_EQ(lobby.players[0].data.at("Nickname").value, "Host");
+  EXPECT_EQ(lobby.players[0].data.at("Nickname").visibility, DataVisibility::Member);
+
+  // Heartbeats at 0, 15 and 30 s; none after the lobby is deleted.
+  EXPECT_EQ(log_.Count("Heartbeat") - before, 1);
+  host.Seconds(15.1f);
+  EXPECT_EQ(log_.Count("Heartbeat") - before, 2);
+  host.Seconds(15);
+  EXPECT_EQ(log_.Count("Heartbeat") - before, 3);
+  relay.StopLobby();
+  host.Seconds(31);
+  EXPECT_EQ(log_.Count("Heartbeat") - before, 3);
+  EXPECT_FALSE(RelayManager::InLobby.Get());
+}
+
+TEST_F(RelayManagerTest, APlayerWithEstrOneSendsTheMarkToo) {
+  MenuTestWorld& host = MenuPeer("Host");
+  World::Scope scope(host.World());
+  platform::PreferenceStore::Default().SetInt("estr", 1);
+  const bool created = Create(host);
+  platform::PreferenceStore::Default().SetInt("estr", 0);
+  ASSERT_TRUE(created);
+  const platform::LobbyRecord lobby = Seen(host, RelayManager::LobbyId.Get());
+  ASSERT_EQ(lobby.players.size(), 1u);
+  EXPECT_EQ(lobby.players[0].data.at("c").value, "1");
+  EXPECT_EQ(lobby.players[0].data.at("c").visibility, DataVisibility::Member);
+}
+
+TEST_F(RelayManagerTest, TwoClientsJoinByCodeAndByIdThroughTheRelayAndAreLetIn) {
+  MenuTestWorld& host = MenuPeer("Host");
+  MenuTestWorld& alice = MenuPeer("Alice");
+  MenuTestWorld& bob = MenuPeer("Bob");
+  std::string code, id;
+  {
+    World::Scope scope(host.World());
+    ASSERT_TRUE(Create(host));
+    code = RelayManager::instance.Get()->LobbyIn.lobbyCode;
+    id = RelayManager::LobbyId.Get();
+    Networking::RunningSingleplayer = false;
+    Networking::StartServer();
+  }
+  ASSERT_TRUE(Step([&] {
+    World::Scope scope(host.World());
+    auto* relay = dynamic_cast<platform::RelayTransport*>(MainMenu::networkManager.Get()->GetTransport());
+    return relay && relay->Bound();
+  }));
+  for (auto [peer, byCode] : {std::pair{&alice, true}, std::pair{&bob, false}}) {
+    World::Scope scope(peer->World());
+    ASSERT_TRUE(Await(RelayManager::instance.Get()->JoinLobby(byCode ? code : id, byCode)));
+    EXPECT_TRUE(RelayManager::InLobby.Get());
+    EXPECT_FALSE(RelayManager::IsLobbyOwner.Get());
+    EXPECT_EQ(RelayManager::LobbyId.Get(), id);
+    RelayManager& relay = *RelayManager::instance.Get();
+    World::Scope hostScope(host.World());
+    EXPECT_EQ(relay.relayJoinData.HostConnectionData, RelayManager::instance.Get()->relayHostData.ConnectionData);
+  }
+  ASSERT_TRUE(Step([&] {
+    World::Scope scope(host.World());
+    Networking* session = Networking::instance.Get().Get();
+    return session && session->PlayersN.Count() == 3;
+  }));
+  for (MenuTestWorld* peer : {&alice, &bob}) {
+    World::Scope scope(peer->World());
+    EXPECT_TRUE(MainMenu::networkManager.Get()->IsConnectedClient());
+  }
+  EXPECT_EQ(Seen(host, id).players.size(), 3u);
+}
+
+// Each failure: false, its line, both flags clear, and the player left in no lobby.
+TEST_F(RelayManagerTest, FailedCreatesAndJoinsReturnFalseWithTheirLineAndLeaveNothingBehind) {
+  MenuTestWorld& host = MenuPeer("Host");
+  MenuTestWorld& guest = MenuPeer("Guest");
+  std::string noRelayLobby;
+  {
+    World::Scope scope(host.World());
+    platform::CreateLobbyOptions options;
+    options.data = {{"code", {"NOPE00", DataVisibility::Member}}};
+    auto made = OnlineTest::Await(Online(host.World()).Lobbies().CreateLobby("No relay", 8, options));
+    ASSERT_TRUE(made);
+    noRelayLobby = made.Value().id;
+  }
+  const struct {
+    const char* name;
+    std::function<platform::AsyncOp<bool>()> call;
+    const char* line;
+  } cases[] = {
+      {"unknown id", [] { return RelayManager::instance.Get()->JoinLobby("no-such-lobby", false); }, "Cannot join lobby: "},
+      {"unknown code", [] { return RelayManager::instance.Get()->JoinLobby("ZZZZZZ", true); }, "Cannot join lobby: "},
+      {"a code naming no allocation", [&] { return RelayManager::instance.Get()->JoinLobby(noRelayLobby, false); },
+       "Cannot join lobby: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World::Scope scope(guest.World());
+    const std::size_t lines = log_.Lines().size();
+    EXPECT_FALSE(Await(c.call()));
+    bool wrote = false;
+    for (std::size_t i = lines; i < log_.Lines().size(); ++i) {
+      const platform::LogLine& line = log_.Lines()[i];
+      wrote = wrote || (line.level == platform::LogLevel::Error && line.text.rfind(c.line, 0) == 0);
+    }
+    EXPECT_TRUE(wrote);
+    EXPECT_FALSE(RelayManager::InLobby.Get());
+    EXPECT_FALSE(RelayManager::IsLobbyOwner.Get());
+  }
+  // The join of the lobby without a relay succeeded at the service: the player gave its slot back.
+  ASSERT_TRUE(Step([&] { return Seen(host, noRelayLobby).players.size() == 1; }));
+
+  // A host that holds as many relay allocations as the service gives one player creates nothing.
+  World::Scope scope(host.World());
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(OnlineTest::Await(Online(host.World()).Relay().CreateAllocation(2)));
+  EXPECT_FALSE(Create(host));
+  EXPECT_FALSE(RelayManager::InLobby.Get());
+  EXPECT_FALSE(RelayManager::IsLobbyOwner.Get());
+  EXPECT_TRUE(RelayManager::LobbyId.Get().empty());
+}
+
+TEST_F(RelayManagerTest, TheOwnerLeavingDeletesTheLobbyAndAMemberRemovesItself) {
+  MenuTestWorld& host = MenuPeer("Host");
+  MenuTestWorld& guest = MenuPeer("Guest");
+  {
+    World::Scope scope(guest.World());
+    RelayManager::instance.Get()->LeaveLobby();  // never in a lobby: nothing to leave
+  }
+  std::string id;
+  {
+    World::Scope scope(host.World());
+    ASSERT_TRUE(Create(host));
+    id = RelayManager::LobbyId.Get();
+    Networking::RunningSingleplayer = false;
+    Networking::StartServer();
+  }
+  {
+    World::Scope scope(guest.World());
+    ASSERT_TRUE(Await(RelayManager::instance.Get()->JoinLobby(id, false)));
+    RelayManager::instance.Get()->LeaveLobby();
+    EXPECT_FALSE(RelayManager::InLobby.Get());
+  }
+  ASSERT_TRUE(Step([&] { return Seen(host, id).players.size() == 1; }));
+  World::Scope scope(host.World());
+  RelayManager::instance.Get()->LeaveLobby();
+  EXPECT_FALSE(RelayManager::InLobby.Get());
+  EXPECT_FALSE(RelayManager::IsLobbyOwner.Get());
+  ASSERT_TRUE(Step([&] { return OnlineTest::AwaitError(Online(host.World()).Lobbies().GetLobby(id)).status == 404; }));
+}
+
+}  // namespace
