@@ -178,18 +178,19 @@ class MapFileEvents : public nlohmann::json_sax<json> {
 
   bool Root(std::optional<double> number) {
     if (key_ == "blockSaves" || key_ == "spawnPoints") return Refuse("\"" + key_ + "\" is not a list");
-    const std::optional<std::int64_t> integer = number ? AsInteger(*number) : std::nullopt;
+    // -1 stands for "not an integer" where a member cannot be negative.
+    const std::int64_t integer = number ? AsInteger(*number).value_or(-1) : -1;
     if (key_ == "FileName") {
       if (number) file_.FileName.clear();
     } else if (key_ == "sceneid") {
-      file_.sceneid = static_cast<std::int32_t>(integer.value_or(0));
+      file_.sceneid = static_cast<std::int32_t>(number ? AsInteger(*number).value_or(0) : 0);
     } else if (key_ == "skybox") {
-      file_.skybox = static_cast<std::int32_t>(integer.value_or(0));
+      file_.skybox = static_cast<std::int32_t>(number ? AsInteger(*number).value_or(0) : 0);
     } else if (key_ == "sunIntensity") {
       const float value = number ? ToFloat(*number) : 0.0f;
       file_.sunIntensity = std::isfinite(value) ? value : 0.0f;
     } else if (key_ == "SunR" || key_ == "SunG" || key_ == "SunB") {
-      const std::uint8_t value = integer && *integer >= 0 && *integer <= 255 ? static_cast<std::uint8_t>(*integer) : 0;
+      const std::uint8_t value = integer >= 0 && integer <= 255 ? static_cast<std::uint8_t>(integer) : 0;
       (key_ == "SunR" ? file_.SunR : key_ == "SunG" ? file_.SunG : file_.SunB) = value;
     } else if (key_ == "SupportsSiege" && number) {
       file_.SupportsSiege = false;
