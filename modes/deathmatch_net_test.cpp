@@ -23,6 +23,7 @@
 #include "modes/deathmatch_weapon_selection.h"
 #include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
+#include "modes/match_network_manager.h"
 #include "modes/pvp_bot_ai.h"
 #include "platform/base/log.h"
 #include "platform/net/network_manager.h"
@@ -50,15 +51,7 @@ struct Peer {
       options->push_back(setting);
     }
     LobbySettings::settinsGlobal = options;
-    platform::GameObject& net = world->CreateGameObject("NetworkManager");
-    manager = &net.AddComponent<platform::NetworkManager>();
-    manager->PlayerTemplate = "Network/Player";
-    manager->ConnectionApproval = true;
-    manager->ConnectionData = {static_cast<std::uint8_t>(name[0]), 0};
-    manager->SetTransport(std::move(transport));
-    world->DontDestroyOnLoad(net);
-    MainMenu::networkManager = manager;
-    platform::Content::Instantiate(*world, "Network/Networking");
+    manager = AddMatchNetworkManager(*world, name, std::move(transport));
   }
   template <class F>
   auto In(F&& f) {

@@ -14,6 +14,7 @@
 #include "core/ui_buttons.h"
 #include "frontend/main_menu.h"
 #include "modes/gamemode_manager.h"
+#include "modes/match_network_manager.h"
 #include "modes/siege_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
@@ -35,15 +36,7 @@ struct Peer {
     World::Scope scope(*world);
     GamemodeManager::CurrentGamemode = Gamemode::Siege;
     Networking::RunningSingleplayer = false;
-    platform::GameObject& net = world->CreateGameObject("NetworkManager");
-    manager = &net.AddComponent<platform::NetworkManager>();
-    manager->PlayerTemplate = "Network/Player";
-    manager->ConnectionApproval = true;
-    manager->ConnectionData = {static_cast<std::uint8_t>(name[0]), 0};
-    manager->SetTransport(std::move(transport));
-    world->DontDestroyOnLoad(net);
-    MainMenu::networkManager = manager;
-    platform::Content::Instantiate(*world, "Network/Networking");
+    manager = AddMatchNetworkManager(*world, name, std::move(transport));
     if (withScene) BuildScene();
   }
   // What a game scene brings for the gate: the controller with the Siege stub, and the HUD's texts.

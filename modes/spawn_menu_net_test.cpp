@@ -12,6 +12,7 @@
 #include "core/networking.h"
 #include "frontend/main_menu.h"
 #include "modes/gamemode_manager.h"
+#include "modes/match_network_manager.h"
 #include "modes/spawn_menu.h"
 #include "platform/base/log.h"
 #include "platform/net/network_manager.h"
@@ -33,15 +34,7 @@ struct Peer {
     World::Scope scope(*world);
     GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Demolition;
     Networking::RunningSingleplayer = false;
-    platform::GameObject& net = world->CreateGameObject("NetworkManager");
-    manager = &net.AddComponent<platform::NetworkManager>();
-    manager->PlayerTemplate = "Network/Player";
-    manager->ConnectionApproval = true;
-    manager->ConnectionData = {static_cast<std::uint8_t>(name[0]), 0};
-    manager->SetTransport(std::move(transport));
-    world->DontDestroyOnLoad(net);
-    MainMenu::networkManager = manager;
-    platform::Content::Instantiate(*world, "Network/Networking");
+    manager = AddMatchNetworkManager(*world, name, std::move(transport));
   }
   template <class F>
   auto In(F&& f) {
