@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "platform/object/layers.h"
 #include "platform/object/world.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/sphere_collider.h"
 
 namespace {
 
@@ -196,6 +198,9 @@ struct SiegeLevel {
     world->StepFrames(2, kFrame);
     SiegeManager* siege = SiegeManager::instance.Get().Get();
     if (!siege) throw std::runtime_error("no siege");
+    for (platform::GameObject* area : world->FindGameObjectsWithTag("OperatorSpawnpoint")) {
+      siege->OperatorSpawns.emplace_back(area->GetComponent<platform::SphereCollider>());
+    }
     for (int i = 0; i < operators; ++i) siege->SpawnOperator({1, {"Rifle"}});
     for (const platform::Ref<SiegeOperatorAi>& op : SiegeOperatorAi::Operators.Get()) op->WantToBreachAnyway = false;
     if (!SiegeOperatorAi::Operators->empty()) SiegeOperatorAi::Operators->front()->WantToBreachAnyway = true;
@@ -255,9 +260,9 @@ int CountLinks() {
   return links;
 }
 
-// Every wall rescanned in one step while the structures of the first `changed` walls are taken away
-// and put back in turn, so each rescan makes or removes all of their links: all walls changing is the
-// worst case, one wall is a breach. The step itself is part of the time.
+// The structures of the first `changed` walls taken away and put back in turn, and the walls in reach
+// of them rescanned in one step, as after structure damage, so each rescan makes or removes all of
+// their links: all walls changing is the worst case, one wall is a breach. The step is part of the time.
 void BM_WallRescan(benchmark::State& state) {
   WallField field(static_cast<int>(state.range(0)));
   const auto changed = static_cast<std::size_t>(state.range(1));
@@ -265,8 +270,17 @@ void BM_WallRescan(benchmark::State& state) {
   int links = 0;
   for (auto _ : state) {
     standing = !standing;
-    for (std::size_t i = 0; i < changed && i < field.structures.size(); ++i) field.structures[i]->SetActive(standing);
-    AiWall::UpdateWallsAtPoints();
+    std::optional<platform::Bounds> area;
+    for (std::size_t i = 0; i < changed && i < field.structures.size(); ++i) {
+      field.structures[i]->SetActive(standing);
+      const platform::Bounds box{field.structures[i]->transform().Position(), {2.5f, 2, 0.4f}};
+      if (area) {
+        area->Encapsulate(box);
+      } else {
+        area = box;
+      }
+    }
+    if (area) AiWall::UpdateWallsAtPoints(*area);
     field.world->Step(kFrame);
     links = std::max(links, CountLinks());
   }
