@@ -24,13 +24,12 @@ class RelayManagerTest : public platform::OnlineTest {
     while (!menus_.empty()) menus_.pop_back();
     OnlineTest::TearDown();
   }
-  // A menu world with a relay manager that has signed in.
+  // A menu world whose relay manager has signed in to the test's service.
   MenuTestWorld& MenuPeer(const std::string& nickname) {
-    menus_.push_back(std::make_unique<MenuTestWorld>());
+    menus_.push_back(std::make_unique<MenuTestWorld>(false));
     MenuTestWorld& peer = *menus_.back();
     World::Scope scope(peer.World());
     MainMenu::PlayerName = nickname;
-    peer.World().CreateGameObject("RelayManager").AddComponent<RelayManager>();
     EXPECT_TRUE(Step([&] { return Online(peer.World()).Auth().IsSignedIn(); })) << nickname << " did not sign in";
     return peer;
   }
