@@ -146,6 +146,10 @@ struct DamageSession {
   }
   std::vector<DamagePeer*> All() const { return {host.get(), clients[0].get(), clients[1].get()}; }
   std::uint64_t Sent() const { return host->Sent() + clients[0]->Sent() + clients[1]->Sent(); }
+  // The framework's own bytes of the calls that arrived, without ENet's headers and acknowledgements.
+  std::size_t CallBytes() const {
+    return host->received->callBytes + clients[0]->received->callBytes + clients[1]->received->callBytes;
+  }
 
   std::unique_ptr<DamagePeer> host;
   std::vector<std::unique_ptr<DamagePeer>> clients;
@@ -197,7 +201,8 @@ struct MenuSession {
   MenuTestWorld client;
 };
 
-// Bytes on the wire (ENet's headers and acknowledgements included) per damage point per leg: one
+// Bytes on the wire (ENet's headers and acknowledgements included) per damage point per leg, and the
+// framework's own bytes of the calls alone: one
 // leg from the shooter to the host and one from the host to each client, the shooter included.
 void BM_DamageMessages(benchmark::State& state, Volley volley) {
   DamageSession session;
@@ -205,9 +210,11 @@ void BM_DamageMessages(benchmark::State& state, Volley volley) {
   if (!shooter.destruction->IsSpawned()) return state.SkipWithError("the clients did not connect");
   int shots = 0;
   std::uint64_t bytes = 0;
+  std::size_t callBytes = 0;
   for (auto _ : state) {
     for (int settle = 0; settle < 20; ++settle) session.Step();
     const std::uint64_t before = session.Sent();
+    const std::size_t callsBefore = session.CallBytes();
     const int echoed = session.clients[1]->Echoes() + volley.points;
     DamageSession::In(shooter, [&] {
       std::vector<platform::RaycastHit> points(static_cast<std::size_t>(volley.points));
@@ -220,10 +227,12 @@ void BM_DamageMessages(benchmark::State& state, Volley volley) {
     }
     for (int settle = 0; settle < 10; ++settle) session.Step();
     bytes += session.Sent() - before;
+    callBytes += session.CallBytes() - callsBefore;
     ++shots;
   }
   const double legs = 3.0 * volley.points * shots;
   state.counters["bytes_per_point"] = static_cast<double>(bytes) / legs;
+  state.counters["call_bytes_per_point"] = static_cast<double>(callBytes) / legs;
   state.counters["points"] = volley.points;
 }
 BENCHMARK_CAPTURE(BM_DamageMessages, M1911, WeaponVolley("M1911", 1))->Iterations(20)->Unit(benchmark::kMillisecond);
