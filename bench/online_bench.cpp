@@ -202,8 +202,8 @@ struct MenuSession {
 };
 
 // Bytes on the wire (ENet's headers and acknowledgements included) per damage point per leg, and the
-// framework's own bytes of the calls alone: one
-// leg from the shooter to the host and one from the host to each client, the shooter included.
+// framework's own bytes of the calls alone: one leg from the shooter to the host and one from the
+// host to each client, the shooter included.
 void BM_DamageMessages(benchmark::State& state, Volley volley) {
   DamageSession session;
   DamagePeer& shooter = *session.clients[0];
