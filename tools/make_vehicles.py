@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the vehicle templates (car, tank, helicopter and their wrecks), the tank's gun and the
-helicopter's rotor animations, the track material, the catalogue icons and the catalogue rows."""
+helicopter's rotor animations, the track material, the catalogue icons and the catalogue rows, and
+the spawn menu's vehicle rows."""
 import json
 import os
 import struct
@@ -126,7 +127,7 @@ def tank():
     root["components"].insert(-1, root["components"].pop())  # the Tank after the Vehicle it reads
     root["children"] = [
         model("Hull", "Cube", [0, 0.2, 0], [2.6, 1.1, 6], [0.33, 0.38, 0.24]),
-        model("Tracks", "Cube", [0, -0.1, 0], [3.4, 0.9, 6.4], [0.15, 0.15, 0.14],
+        model("Tracks", "TrackPair", [0, -0.1, 0], [3.4, 0.9, 6.4], [0.15, 0.15, 0.14],
               material=["TankTrack", "TankTrack"]),
         {"name": "Tower", "position": [0, 1.1, 0], "components": [{"type": "AudioSource", "fields": {
             "clip": "Engine", "loop": True, "playOnAwake": True, "spatialBlend": 1, "volume": 0, "pitch": 2}}],
@@ -239,8 +240,40 @@ def catalogue():
         f.write("\n")
 
 
+def find_component(node, kind):
+    for component in node.get("components", []):
+        if component["type"] == kind:
+            return component
+    for child in node.get("children", []):
+        found = find_component(child, kind)
+        if found:
+            return found
+    return None
+
+
+def spawn_menu():
+    """The vehicle rows of the spawn menu's table: a row's place is its id on the wire, so a row
+    already there is rewritten where it stands and a new one goes to the end."""
+    path = os.path.join(ROOT, "templates", "Ui", "SpawnMenu.json")
+    with open(path) as f:
+        menu = json.load(f)
+    rows = find_component(menu, "SpawnMenu")["fields"]["itemsData"]["Items"]
+    for name in ("Car", "Tank", "Helicopter"):
+        row = {"Name": name, "Image": "textures/Icons/Spawn/%s.png" % name, "Prefab": "Vehicles/" + name,
+               "ItemType": "Vehicle"}
+        at = [i for i, r in enumerate(rows) if r["Name"] == name]
+        if at:
+            rows[at[0]] = row
+        else:
+            rows.append(row)
+    with open(path, "w") as f:
+        json.dump(menu, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
 if __name__ == "__main__":
     car()
     tank()
     helicopter()
     catalogue()
+    spawn_menu()
