@@ -530,18 +530,20 @@ TEST_F(HelicopterSceneTest, TheRotorSpoolsUpForFourSecondsBeforeTheHelicopterLif
   EXPECT_GT(glm::abs(glm::dot(car->transform().Rotation(), standing)), 0.9999f) << "no steering while spooling";
   EXPECT_GT(heli->source->pitch, 1.1f);
   Joystick::instance->input = {0, 0};
+  while (heli->StartElapsed < heli->StartDuration) Frames(1);
+  Frames(1);
+  const float rising = car->rb->Velocity().y;
+  Frames(5);
+  EXPECT_NEAR((car->rb->Velocity().y - rising) / (5 * kFrame), heli->VerticalForce, 0.4f) << "full pedal adds its force";
   Seconds(1.5f);
   EXPECT_GT(Height(), ground + 0.5f);
-  const float rising = car->rb->Velocity().y;
-  Seconds(0.5f);
-  EXPECT_NEAR((car->rb->Velocity().y - rising) / 0.5f, heli->VerticalForce, 0.3f) << "full pedal adds its force";
   EXPECT_NEAR(heli->source->pitch, 1.3f, 1e-4f);
   EXPECT_NEAR(heli->source->volume, 0.45f, 1e-4f);
   EXPECT_TRUE(heli->HeliAnim->GetBool("Starting"));
 
   Hud().CarAccelerateUp();
-  Frames(20);
-  car->rb->SetVelocity({0, 0, 0});
+  Seconds(8);
+  EXPECT_LT(std::abs(car->rb->Velocity().y), 0.2f) << "the air stops the climb once the pedal is released";
   const float hover = Height();
   Seconds(5);
   EXPECT_NEAR(Height(), hover, 0.1f) << "released pedals hold the altitude";

@@ -52,14 +52,14 @@ def rig(centre_y):
                 {"type": "Camera", "fields": {"fieldOfView": 70, "nearClipPlane": 0.1}}, {"type": "AudioListener"}]}]}]}
 
 
-def vehicle_root(name, mass, box, centre, fields, extra=()):
+def vehicle_root(name, mass, box, centre, fields, extra=(), drag=0):
     core = {"Camera": "OrbitCenter/CameraRest/Camera", "CameraOrbitCenter": "OrbitCenter", "ExitPos": "ExitPos",
             "DriverVisual": "Driver", "DestroyedModel": "Vehicles/" + name + "Wreck", "LowDamageEffect": "SmokeLow",
             "HighDamageEffect": "SmokeHigh", "CriticalDamageEffect": "SmokeCritical", "SelfDamageSound": "Impact"}
     core.update(fields)
     return {"name": name, "tag": "Vehicle", "layer": "Vehicle", "components": [
         {"type": "NetworkObject", "fields": {"Template": "Vehicles/" + name, "DontDestroyWithOwner": True}},
-        {"type": "Rigidbody", "fields": {"mass": mass}},
+        {"type": "Rigidbody", "fields": {"mass": mass, "drag": drag} if drag else {"mass": mass}},
         {"type": "BoxCollider", "fields": {"size": box, "center": centre}},
         {"type": "Damagable"},
         {"type": "NetworkTransform", "fields": {"OwnerAuthority": True}},
@@ -170,7 +170,7 @@ def helicopter():
         {"type": "Helicopter", "fields": {
             "VerticalForce": 6, "TiltForce": 15, "PanForce": 1.5, "LerpForce": 2, "ReloadDuration": 0.5,
             "Rocket": "Projectiles/Rocket", "RocketLauncherMuzzle": "Launcher/Muzzle", "ShootSound": "RocketLaunch",
-            "HeliAnim": "Rotors"}}])
+            "HeliAnim": "Rotors"}}], drag=1)  # the air slows it, so a released pedal stops a climb
     root["components"].insert(-1, root["components"].pop())
     skid = lambda name, x: {"name": name, "position": [x, -0.45, 0.3], "components": [
         {"type": "BoxCollider", "fields": {"size": [0.15, 0.15, 3.6]}}],
