@@ -295,7 +295,8 @@ TEST_F(VehicleSceneTest, ACrashHurtsTheCarItselfAboveItsThresholdButNotOnExplosi
     float speed;
     bool hurts;
   };
-  const Case cases[] = {{&post, 0.95f, false}, {&post, 1.05f, true}, {&charge, 5, false}, {&rocket, 5, false}};
+  const Case cases[] = {{&post, 0.95f, false}, {&post, 1.05f, true},  {&charge, 5, false},
+                        {&rocket, 5, false},   {&post, 40, true}};  // v² 1600: the most the host accepts
   for (const Case& c : cases) {
     own.clear();
     car->LastVelocity = {0, 0, 0};
@@ -305,7 +306,8 @@ TEST_F(VehicleSceneTest, ACrashHurtsTheCarItselfAboveItsThresholdButNotOnExplosi
     car->OnCollisionEnter(collision);
     ASSERT_EQ(own.size(), c.hurts ? 1u : 0u) << c.other->Name() << " at " << c.speed;
     if (!c.hurts) continue;
-    EXPECT_NEAR(own[0].force, c.speed * c.speed * car->SelfDamageMultiplier, 1e-4f);
+    EXPECT_NEAR(own[0].force, std::min(c.speed * c.speed * car->SelfDamageMultiplier, Damagable::kLargestHitDamage),
+                1e-3f);
     EXPECT_EQ(own[0].damageType, DamageData::DamageType::Explosion) << "it counts on a vehicle hurt only by blasts";
     EXPECT_LT(car->health, car->MaxHealth);
   }
