@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "apps/rubble/game_types.h"
+#include "apps/rubble/map_report.h"
 #include "apps/rubble/single_player_start.h"
 #include "frontend/main_menu.h"
 #include "frontend/map_selection_screen.h"
@@ -28,13 +30,17 @@ constexpr long kMostFrames = 100000000;
 void PrintUsage(std::FILE* to) {
   std::fputs(
       "usage: rubble [--headless] [--frames N] [--scene NAME] [--mode NAME] [--screenshot FILE] [--name NAME]\n"
+      "       rubble --headless --map-report FILE [--mode NAME]\n"
       "  --headless         run without a window, until interrupted unless --frames is given\n"
       "  --frames N         stop after N frames\n"
       "  --scene NAME       open the scene NAME instead of the main menu\n"
       "  --mode NAME        play in the mode NAME: Demolition, Siege, Building or Deathmatch\n"
       "  --screenshot FILE  write the last frame drawn to FILE as a PNG and stop (after 30 frames\n"
       "                     unless --frames is given)\n"
-      "  --name NAME        play under the nickname NAME for this run only (it is not stored)\n",
+      "  --name NAME        play under the nickname NAME for this run only (it is not stored)\n"
+      "  --map-report FILE  read the custom map FILE, load it on its level (in Building unless --mode\n"
+      "                     is given), print what was built as JSON and stop: status 0 when it loaded,\n"
+      "                     3 when the file was refused\n",
       to);
 }
 
@@ -71,11 +77,12 @@ bool SceneExists(const std::string& scene) {
 
 // Fills `options` from the arguments; the exit status when the program should stop at once.
 std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& options,
-                                  GamemodeManager::Gamemode& mode, std::optional<std::string>& name) {
+                                  GamemodeManager::Gamemode& mode, std::optional<std::string>& name,
+                                  std::optional<std::string>& mapReport) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool takesValue = arg == "--frames" || arg == "--scene" || arg == "--mode" || arg == "--screenshot" ||
-                            arg == "--name";
+                            arg == "--name" || arg == "--map-report";
     if (takesValue && i + 1 >= argc) {
       std::fprintf(stderr, "rubble: %s needs a value\n", argv[i]);
       PrintUsage(stderr);
@@ -103,6 +110,8 @@ std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& o
       options.screenshot = argv[++i];
     } else if (arg == "--name") {
       name = argv[++i];
+    } else if (arg == "--map-report") {
+      mapReport = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
       return 0;
@@ -115,6 +124,12 @@ std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& o
   if (!options.screenshot.empty() && options.frames < 0) options.frames = kScreenshotFrames;
   if (!options.scene.empty() && !SceneExists(options.scene)) return 2;
   return std::nullopt;
+}
+
+// The map report plays in Building unless the command line names a mode.
+GamemodeManager::Gamemode ModeOfMapReport(int argc, char** argv, GamemodeManager::Gamemode named) {
+  const bool given = std::any_of(argv + 1, argv + argc, [](const char* arg) { return std::string_view(arg) == "--mode"; });
+  return given ? named : GamemodeManager::Gamemode::Building;
 }
 
 // A scene named on the command line is played as a single-player match; the menu starts none.
@@ -138,7 +153,9 @@ int main(int argc, char** argv) {
   platform::AppOptions options;
   GamemodeManager::Gamemode mode = GamemodeManager::Gamemode::Demolition;
   std::optional<std::string> name;
-  if (const std::optional<int> status = ParseArguments(argc, argv, options, mode, name)) return *status;
+  std::optional<std::string> mapReport;
+  if (const std::optional<int> status = ParseArguments(argc, argv, options, mode, name, mapReport)) return *status;
+  if (mapReport) return RunMapReport(*mapReport, ModeOfMapReport(argc, argv, mode), std::cout);
   platform::Log::Info("Rubble starting");
   return platform::Application::Run(options,
                                     [&options, mode, &name](platform::World& world) { SetUpGame(world, options, mode, name); });
