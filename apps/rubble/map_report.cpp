@@ -71,10 +71,13 @@ const Map* LevelOf(const MapSaveFile& record) {
   return level == screen->Maps.end() ? nullptr : &*level;
 }
 
-// Plays the map from the menu's list as Play alone would, until its level has run one frame.
+// Plays the map from the menu's list as Play alone would, until its level has run one frame. The
+// record handed to the loading routine holds no blocks: the report builds them itself, so that the
+// lines of that build alone are its skips (the menu's online services write lines of their own).
 bool LoadLevel(platform::World& world, const MapSaveFile& record, const std::string& level) {
   Map map(record.FileName, record.sceneid, "", true);
   map.saveFile = std::make_shared<MapSaveFile>(record);
+  map.saveFile->blockSaves.clear();
   MapSelectionScreen& screen = *MapSelectionScreen::instance.Get();
   screen.OnMapSelected(map);
   MapCreator::MapFirstCreated = false;
@@ -82,8 +85,22 @@ bool LoadLevel(platform::World& world, const MapSaveFile& record, const std::str
   for (int frame = 0; frame < kMostLoadFrames && world.ActiveScene().name != level; ++frame) world.StepFrames(1, kFrame);
   if (world.ActiveScene().name != level) return false;
   world.StepFrames(1, kFrame);
-  world.GetSystem<platform::NavWorld>().Flush();
-  return true;
+  return BuildMenu::instance.Get().Get() != nullptr;
+}
+
+// The host's build of the saved blocks, as the build menu does when it starts on the network, with
+// the current map given its blocks back.
+void BuildBlocks(Report& report, const MapSaveFile& record) {
+  if (const std::shared_ptr<MapSaveFile>& current = MapCreator::CurrentSaveFile.Get()) {
+    current->blockSaves = record.blockSaves;
+  }
+  platform::LogCapture buildLog;
+  const Clock::time_point start = Clock::now();
+  BuildMenu::instance.Get()->LoadMapSave(record.blockSaves);
+  report["buildMs"] = MillisecondsSince(start);
+  const Building* building = Building::instance.Get().Get();
+  report["blocks"] = building ? building->mapBlocks.size() : 0;
+  AddSkips(report, buildLog);
 }
 
 }  // namespace
@@ -119,24 +136,18 @@ int RunMapReport(const std::filesystem::path& file, GamemodeManager::Gamemode mo
   report["dropped"] = dropped;
 
   GamemodeManager::CurrentGamemode = mode;
-  platform::LogCapture loadLog;
   const Clock::time_point loadStart = Clock::now();
   const bool loaded = LoadLevel(world, *record, levelName);
   report["loadMs"] = MillisecondsSince(loadStart);
   report["loaded"] = loaded;
-  if (!loaded) {
-    AddSkips(report, loadLog);
-    return Print(out, report, kMapReportNotLoaded);
-  }
-  const Building* building = Building::instance.Get().Get();
-  report["blocks"] = building ? building->mapBlocks.size() : 0;
-  AddSkips(report, loadLog);
+  if (!loaded) return Print(out, report, kMapReportNotLoaded);
+  BuildBlocks(report, *record);
   report["structures"] = DestructionManager::structures.Get().size();
   report["spawnPoints"] = record->spawnPoints.size();
   report["SupportsSiege"] = record->SupportsSiege;
 
   const Clock::time_point bakeStart = Clock::now();
-  if (BuildMenu* menu = BuildMenu::instance.Get().Get()) menu->CreateNavmesh();
+  BuildMenu::instance.Get()->CreateNavmesh();
   platform::NavWorld& nav = world.GetSystem<platform::NavWorld>();
   nav.Flush();
   report["bakeMs"] = MillisecondsSince(bakeStart);
