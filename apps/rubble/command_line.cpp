@@ -32,7 +32,7 @@ void PrintUsage(std::FILE* to) {
       "  --scene NAME         open the scene NAME instead of the main menu\n"
       "  --mode NAME          play in the mode NAME: Demolition, Siege, Building or Deathmatch\n"
       "  --screenshot FILE    write the last frame drawn to FILE as a PNG and stop (after 30 frames\n"
-      "                       unless --frames is given)\n"
+      "                       unless --frames is given; with an online start, when the run ends)\n"
       "  --name NAME          play under the nickname NAME for this run only (it is not stored);\n"
       "                       the online starts below play as \"Host\" or \"Player\" without it\n"
       "  --host-direct PORT   host a match on 127.0.0.1:PORT (0 picks a free port)\n"
@@ -263,6 +263,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
     if (!fault.empty()) return Refuse(fault);
   }
   if (const std::string fault = ApplyExtras(line, extras); !fault.empty()) return Refuse(fault);
-  if (!line.app.screenshot.empty() && line.app.frames < 0) line.app.frames = kScreenshotFrames;
+  // An online start's picture is taken when the run ends.
+  if (!line.app.screenshot.empty() && line.app.frames < 0 && !line.online) line.app.frames = kScreenshotFrames;
   return std::nullopt;
 }
