@@ -1,10 +1,14 @@
-// The main menu and the map list drawn through OpenGL: the title and the buttons stand out from the
-// background, and each map row shows its level's icon.
+// The main menu, the map list and the server browser drawn through OpenGL: the title and the buttons
+// stand out from the background, each map row shows its level's icon, and a lobby of another version
+// shows its version in red.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "frontend/map_icon_selection.h"
+#include "frontend/server_browser.h"
+#include "platform/app/system_info.h"
+#include "platform/store/test_folder.h"
 #include "frontend/menu_test_world.h"
 #include "platform/render/image_file.h"
 #include "platform/render/renderer.h"
@@ -63,6 +67,49 @@ TEST(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
     ++rowsChecked;
   }
   EXPECT_GE(rowsChecked, 4);
+  renderer.SetOverlay(nullptr, nullptr);
+  renderer.SetWorldCanvases(nullptr);
+}
+
+TEST(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
+  if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
+  auto window = platform::Window::Open({"browser test", kWidth, kHeight, false, false});
+  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
+  // No service answers: the rows are the test's own.
+  platform::ScopedEnv noService("RUBBLE_LOBBY_URL", "http://127.0.0.1:1");
+  MenuTestWorld menu;
+  platform::Renderer& renderer = menu.World().GetSystem<platform::Renderer>();
+  ASSERT_TRUE(renderer.UseWindow(*window));
+  platform::ConnectUiToRenderer(menu.World().GetSystem<platform::UiSystem>(), renderer);
+  MainMenu::PlayerName = std::string("Guest");
+  menu.Tap("Canvas/Buttons/MainButtons/Multiplayer");
+  ServerBrowser& browser = *ServerBrowser::instance.Get();
+  const std::string ours(platform::SystemInfo::Version());
+  browser.AddServerToUi("1", "Sunday siege", "Anna", "", "Citadel", "3", "0", "", "Siege", ours, "2");
+  browser.AddServerToUi("2", "Old friends", "Boris", "", "Meadow", "1", "1", "", "Demolition", "0.9", "1");
+  browser.AddServerToUi("3", "Arena", "Vera", "", "Dunes", "5", "0", "", "Deathmatch", ours, "2");
+  menu.Frames(3);
+  const platform::Picture shown = renderer.ReadScreen();
+  if (const char* keep = std::getenv("RUBBLE_KEEP_SCREENSHOTS")) platform::WritePng(std::filesystem::path(keep) / "browser.png", shown);
+  ASSERT_EQ(browser.Servers.size(), 3u);
+  // How many pixels of the label's rectangle pass `test`.
+  const auto count = [&](const platform::Text& label, bool (*test)(const Rgb&)) {
+    const platform::Rect area = label.rectTransform()->ScreenRect();
+    int passing = 0;
+    for (float y = area.y; y < area.y + area.height; y += 1) {
+      for (float x = area.x; x < area.x + area.width; x += 1) passing += test(PixelAt(shown, {x, y}));
+    }
+    return passing;
+  };
+  const auto red = [](const Rgb& p) { return p.r > 150 && p.g < 90 && p.b < 90; };
+  const auto light = [](const Rgb& p) { return p.r > 190 && p.g > 190 && p.b > 190; };
+  for (const ServerInfo& server : browser.Servers) {
+    const ServerUi& row = *server.UiInstance->GetComponent<ServerUi>();
+    SCOPED_TRACE(server.Name);
+    EXPECT_EQ(count(*row.Version, red) > 5, server.Name == "Old friends");
+    EXPECT_GT(count(*row.LobbyName, light), 20) << "no name on the row";
+  }
+  EXPECT_EQ(browser.Servers[0].Name, "Arena");
   renderer.SetOverlay(nullptr, nullptr);
   renderer.SetWorldCanvases(nullptr);
 }

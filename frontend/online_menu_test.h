@@ -1,5 +1,5 @@
 // Test fixture: menu worlds, each with a relay manager that has signed in, against the lobby service
-// on 127.0.0.1: the online tests of the relay manager and of the server browser.
+// on 127.0.0.1: the server browser's online tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ class OnlineMenuTest : public platform::OnlineTest {
     MenuTestWorld& peer = *menus_.back();
     platform::World::Scope scope(peer.World());
     MainMenu::PlayerName = nickname;
-    peer.World().CreateGameObject("RelayManager").AddComponent<RelayManager>();
+    if (!RelayManager::instance.Get()) peer.World().CreateGameObject("RelayManager").AddComponent<RelayManager>();
     EXPECT_TRUE(Step([&] { return Online(peer.World()).Auth().IsSignedIn(); })) << nickname << " did not sign in";
     return peer;
   }

@@ -61,6 +61,8 @@ class ServerBrowser : public platform::Behaviour {
   void RefreshButtonPressed();
   // Rebuilds the list from the service's answer; a refresh started later supersedes it.
   void RefreshList();
+  // One row per lobby of a query's answer, in the order given; a failed query lists nothing.
+  void ListLobbies(const platform::ServiceResult<std::vector<platform::LobbyRecord>>& lobbies);
   void AddServerToUi(const std::string& id, const std::string& name, const std::string& owner,
                      const std::string& code, const std::string& map, const std::string& players,
                      const std::string& locked, const std::string& port, const std::string& gamemode,
@@ -96,7 +98,6 @@ class ServerBrowser : public platform::Behaviour {
   platform::Routine RefreshRoutine(int generation);
   platform::Routine ConnectRoutine(std::string id, std::shared_ptr<bool> cancel);
   platform::Routine JoinByCodeRoutine(std::string code, std::shared_ptr<bool> cancel);
-  void ListLobbies(const platform::ServiceResult<std::vector<platform::LobbyRecord>>& lobbies);
   void ClearList();
   // Starts a join, giving up the one under way: only the latest join may change the screens.
   std::shared_ptr<bool> NewJoin();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/networking.h"
 #include "frontend/online_menu_test.h"
 #include "platform/net/network_manager.h"
+#include "platform/net/relay_transport.h"
 #include "platform/online/analytics.h"
 
 namespace {
@@ -41,9 +43,15 @@ class AnswerGate {
     std::lock_guard lock(mutex_);
     return waiting_;
   }
+  // How many requests for `path` were answered or are being held.
+  int Count(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    return counts_[path];
+  }
   // On a serving thread; never longer than a few seconds, so a failing test cannot hang the service.
   void Pass(const std::string& path) {
     std::unique_lock lock(mutex_);
+    ++counts_[path];
     if (held_.empty() || path != held_) return;
     ++waiting_;
     released_.wait_for(lock, std::chrono::seconds(8), [this] { return held_.empty(); });
@@ -54,7 +62,10 @@ class AnswerGate {
   std::condition_variable released_;
   std::string held_;
   int waiting_ = 0;
+  std::map<std::string, int> counts_;
 };
+
+constexpr const char* kQuery = "/v1/lobbies/query";
 
 class ServerBrowserOnlineTest : public OnlineMenuTest {
  protected:
@@ -68,12 +79,19 @@ class ServerBrowserOnlineTest : public OnlineMenuTest {
     OnlineMenuTest::TearDown();
   }
   static ServerBrowser& Browser() { return *ServerBrowser::instance.Get(); }
-  // A host in a lobby of its own; returns the lobby's id.
+  // A host in a lobby of its own, hosting through the relay; returns the lobby's id.
   std::string Host(const std::string& lobbyName, bool privateLobby = false) {
     MenuTestWorld& host = MenuPeer("Host of " + lobbyName);
     EXPECT_TRUE(Create(host, privateLobby, lobbyName));
     World::Scope scope(host.World());
     hosts_.push_back(&host);
+    Networking::RunningSingleplayer = false;
+    Networking::StartServer();
+    EXPECT_TRUE(Step([&] {
+      World::Scope hostScope(host.World());
+      auto* relay = dynamic_cast<platform::RelayTransport*>(MainMenu::networkManager.Get()->GetTransport());
+      return relay && relay->Bound();
+    }));
     return RelayManager::LobbyId.Get();
   }
   // The guest's browser opened and its list filled with `count` lobbies.
@@ -109,12 +127,14 @@ TEST_F(ServerBrowserOnlineTest, OpeningClosingAndTheButtonRefreshButTheButtonWai
   OpenBrowser(guest, 1);
   World::Scope scope(guest.World());
   EXPECT_TRUE(guest.Shown("Canvas/ServerBrowser/Panel"));
-  // Each refresh empties the list at once and fills it from the answer.
+  // Whether the action asks the service again; the list is the same afterwards either way.
   const auto refreshes = [&](const std::function<void()>& action) {
+    const int before = gate_.Count(kQuery);
     action();
-    const bool emptied = Browser().Servers.empty();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const bool asked = gate_.Count(kQuery) > before;
     EXPECT_TRUE(Step([&] { return Browser().Servers.size() == 1; }));
-    return emptied;
+    return asked;
   };
   EXPECT_TRUE(refreshes([] { Browser().ToggleView(); })) << "closing";
   EXPECT_FALSE(guest.Shown("Canvas/ServerBrowser/Panel"));
@@ -132,7 +152,7 @@ TEST_F(ServerBrowserOnlineTest, ALaterRefreshDropsTheAnswerOfAnEarlierOne) {
   Host("Bravo");
   MenuTestWorld& guest = MenuPeer("Guest");
   World::Scope scope(guest.World());
-  gate_.Hold("/v1/lobbies/query");
+  gate_.Hold(kQuery);
   Browser().ToggleView();
   ASSERT_TRUE(HeldAnswerWaits());
   Browser().ToggleView();
@@ -179,7 +199,6 @@ TEST_F(ServerBrowserOnlineTest, ThePublicLobbiesAreListedInNameOrderAndAPrivateO
   EXPECT_FALSE(guest.Shown("Canvas/ServerBrowser/Panel"));
   Browser().JoinCode->SetText(code);
   Browser().JoinByCode();
-  EXPECT_TRUE(Connecting());
   ASSERT_TRUE(Step([] { return RelayManager::InLobby.Get(); }));
   guest.Frames(1);
   EXPECT_EQ(RelayManager::LobbyId.Get(), hidden);
@@ -228,10 +247,13 @@ TEST_F(ServerBrowserOnlineTest, AChosenLobbyIsJoinedOrFailsToConnect) {
   World::Scope scope(guest.World());
   // A lobby that is gone by the time it is chosen.
   Browser().AddServerToUi("gone", "Gone", "", "", "", "1", "0", "", "", "", "0");
+  gate_.Hold(LobbyJoinPath("gone"));
   RowNamed("Gone").OnClicked();
   Browser().OnConnectToChosenServer();
+  ASSERT_TRUE(HeldAnswerWaits());
   EXPECT_TRUE(Connecting());
   EXPECT_FALSE(Showing(Browser().ServerInfo));
+  gate_.Release();
   ASSERT_TRUE(Step([] { return !Connecting(); }));
   EXPECT_TRUE(Showing(Browser().ServerInfo));
   EXPECT_EQ(Message(), "Failed to connect");

@@ -214,6 +214,7 @@ def closable(name, heading, body, close_calls, component):
 
 
 BROWSER = "Canvas/ServerBrowser"
+FIELD = "#3A4452"
 PLATFORM_ICONS = ["textures/Icons/Platforms/Desktop.png", "textures/Icons/Platforms/Phone.png"]
 LOCK_ICON = "textures/Icons/Lock.png"
 # The lobby row's columns, left to right: (name, heading, left edge, width).
@@ -225,7 +226,7 @@ def input_field(name, path, hint, pos, size, limit=0, content_type="Standard"):
     fields = {"textComponent": path + "/Text", "placeholder": path + "/Placeholder", "characterLimit": limit,
               "contentType": content_type}
     return {"name": name,
-            "components": [rect(pos, size), {"type": "Image", "fields": {"color": DARK}},
+            "components": [rect(pos, size), {"type": "Image", "fields": {"color": FIELD}},
                            {"type": "InputField", "fields": fields}],
             "children": [text("Placeholder", hint, size=(-20, 0), font=24, align="MiddleLeft", colour=GREY,
                               stretch=True),
@@ -234,7 +235,7 @@ def input_field(name, path, hint, pos, size, limit=0, content_type="Standard"):
 
 def toggle(name, path, label, pos):
     return {"name": name,
-            "components": [rect(pos, (40, 40)), {"type": "Image", "fields": {"color": DARK}},
+            "components": [rect(pos, (40, 40)), {"type": "Image", "fields": {"color": FIELD}},
                            {"type": "Toggle", "fields": {"graphic": path + "/Check"}}],
             "children": [{"name": "Check", "components": [rect(size=(24, 24)),
                                                            {"type": "Image", "fields": {"color": BLUE,
@@ -278,7 +279,7 @@ def server_list_panel():
         headings, server_list,
         button("Back", "Back", [(BROWSER, "CloseServerBrowser")], pos=(0, -300), size=(260, 56)),
     ]
-    return panel("Panel", body, size=(1200, 700), colour="#1E2630FA", active=False)
+    return panel("Panel", body, size=(0, 0), colour="#1E2630FF", active=False, stretch=True)
 
 
 def chosen_server_window():
