@@ -8,7 +8,6 @@
 #include "frontend/map_icon_selection.h"
 #include "frontend/server_browser.h"
 #include "platform/app/system_info.h"
-#include "platform/store/test_folder.h"
 #include "frontend/menu_test_world.h"
 #include "platform/render/image_file.h"
 #include "platform/render/renderer.h"
@@ -75,8 +74,7 @@ TEST(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
   if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
   auto window = platform::Window::Open({"browser test", kWidth, kHeight, false, false});
   if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
-  // No service answers: the rows are the test's own.
-  platform::ScopedEnv noService("RUBBLE_LOBBY_URL", "http://127.0.0.1:1");
+  // The world's own lobby service has no lobbies: the rows are the test's own.
   MenuTestWorld menu;
   platform::Renderer& renderer = menu.World().GetSystem<platform::Renderer>();
   ASSERT_TRUE(renderer.UseWindow(*window));

@@ -1,5 +1,5 @@
-// Test fixture: menu worlds, each with a relay manager that has signed in, against the lobby service
-// on 127.0.0.1: the server browser's online tests.
+// Test fixture: menu worlds whose relay managers have signed in to one lobby service on 127.0.0.1: the
+// online tests of the relay manager and of the server browser.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,13 +23,12 @@ class OnlineMenuTest : public platform::OnlineTest {
     while (!menus_.empty()) menus_.pop_back();
     OnlineTest::TearDown();
   }
-  // A menu world with a relay manager that has signed in.
+  // A menu world whose relay manager has signed in to the test's service.
   MenuTestWorld& MenuPeer(const std::string& nickname) {
-    menus_.push_back(std::make_unique<MenuTestWorld>());
+    menus_.push_back(std::make_unique<MenuTestWorld>(false));
     MenuTestWorld& peer = *menus_.back();
     platform::World::Scope scope(peer.World());
     MainMenu::PlayerName = nickname;
-    if (!RelayManager::instance.Get()) peer.World().CreateGameObject("RelayManager").AddComponent<RelayManager>();
     EXPECT_TRUE(Step([&] { return Online(peer.World()).Auth().IsSignedIn(); })) << nickname << " did not sign in";
     return peer;
   }
