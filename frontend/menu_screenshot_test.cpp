@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include "frontend/map_icon_selection.h"
 #include "frontend/server_browser.h"
@@ -35,14 +37,31 @@ platform::Vector2 Centre(platform::GameObject& object) {
   return object.GetComponent<platform::RectTransform>()->ScreenRect().Center();
 }
 
-TEST(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
-  if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
-  auto window = platform::Window::Open({"menu test", kWidth, kHeight, false, false});
-  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
-  MenuTestWorld menu;
-  platform::Renderer& renderer = menu.World().GetSystem<platform::Renderer>();
-  ASSERT_TRUE(renderer.UseWindow(*window));
-  platform::ConnectUiToRenderer(menu.World().GetSystem<platform::UiSystem>(), renderer);
+// The menu in a window, drawn through OpenGL; the test skips itself without a display.
+class MenuScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
+    window_ = platform::Window::Open({"menu test", kWidth, kHeight, false, false});
+    if (!window_) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
+    menu_.emplace();
+    ASSERT_TRUE(Renderer().UseWindow(*window_));
+    platform::ConnectUiToRenderer(menu_->World().GetSystem<platform::UiSystem>(), Renderer());
+  }
+  void TearDown() override {
+    if (!menu_) return;
+    Renderer().SetOverlay(nullptr, nullptr);
+    Renderer().SetWorldCanvases(nullptr);
+  }
+  platform::Renderer& Renderer() { return menu_->World().GetSystem<platform::Renderer>(); }
+
+  std::unique_ptr<platform::Window> window_;
+  std::optional<MenuTestWorld> menu_;
+};
+
+TEST_F(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
+  MenuTestWorld& menu = *menu_;
+  platform::Renderer& renderer = Renderer();
   menu.Frames(3);
   const platform::Picture front = renderer.ReadScreen();
   const Rgb background = PixelAt(front, {20, 360});
@@ -66,19 +85,11 @@ TEST(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
     ++rowsChecked;
   }
   EXPECT_GE(rowsChecked, 4);
-  renderer.SetOverlay(nullptr, nullptr);
-  renderer.SetWorldCanvases(nullptr);
 }
 
-TEST(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
-  if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
-  auto window = platform::Window::Open({"browser test", kWidth, kHeight, false, false});
-  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
+TEST_F(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
   // The world's own lobby service has no lobbies: the rows are the test's own.
-  MenuTestWorld menu;
-  platform::Renderer& renderer = menu.World().GetSystem<platform::Renderer>();
-  ASSERT_TRUE(renderer.UseWindow(*window));
-  platform::ConnectUiToRenderer(menu.World().GetSystem<platform::UiSystem>(), renderer);
+  MenuTestWorld& menu = *menu_;
   MainMenu::PlayerName = std::string("Guest");
   menu.Tap("Canvas/Buttons/MainButtons/Multiplayer");
   ServerBrowser& browser = *ServerBrowser::instance.Get();
@@ -87,7 +98,7 @@ TEST(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
   browser.AddServerToUi("2", "Old friends", "Boris", "", "Meadow", "1", "1", "", "Demolition", "0.9", "1");
   browser.AddServerToUi("3", "Arena", "Vera", "", "Dunes", "5", "0", "", "Deathmatch", ours, "2");
   menu.Frames(3);
-  const platform::Picture shown = renderer.ReadScreen();
+  const platform::Picture shown = Renderer().ReadScreen();
   if (const char* keep = std::getenv("RUBBLE_KEEP_SCREENSHOTS")) platform::WritePng(std::filesystem::path(keep) / "browser.png", shown);
   ASSERT_EQ(browser.Servers.size(), 3u);
   // How many pixels of the label's rectangle pass `test`.
@@ -108,8 +119,6 @@ TEST(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
     EXPECT_GT(count(*row.LobbyName, light), 20) << "no name on the row";
   }
   EXPECT_EQ(browser.Servers[0].Name, "Arena");
-  renderer.SetOverlay(nullptr, nullptr);
-  renderer.SetWorldCanvases(nullptr);
 }
 
 }  // namespace
