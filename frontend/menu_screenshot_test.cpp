@@ -1,16 +1,23 @@
-// The main menu, the map list and the server browser drawn through OpenGL: the title and the buttons
-// stand out from the background, each map row shows its level's icon, and a lobby of another version
-// shows its version in red.
+// The main menu and the map list drawn through OpenGL: the title and the buttons stand out from the
+// background, and each map row shows its level's icon. The map editor's name panel, pause panel,
+// advertisement after a save and saved notice are drawn too, and the server browser, where a lobby of
+// another version shows its version in red.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
+#include "ads/sdk/ad_networks.h"
+#include "ads/sdk/placeholder_ad_screen.h"
+#include "core/pause_menu.h"
+#include "core/ui_buttons.h"
+#include "frontend/map_editor_test_steps.h"
 #include "frontend/map_icon_selection.h"
 #include "frontend/server_browser.h"
 #include "platform/app/system_info.h"
 #include "frontend/menu_test_world.h"
+#include "platform/ui/button.h"
 #include "platform/render/image_file.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture_library.h"
@@ -35,6 +42,20 @@ Rgb PixelAt(const platform::Picture& image, platform::Vector2 screen) {
 
 platform::Vector2 Centre(platform::GameObject& object) {
   return object.GetComponent<platform::RectTransform>()->ScreenRect().Center();
+}
+
+// How far the middle of a widget is from the colour at the left edge of the screen.
+int AgainstBackground(const platform::Picture& image, platform::GameObject& widget) {
+  return PixelAt(image, Centre(widget)).Distance(PixelAt(image, {20, 360}));
+}
+
+// Each picture is kept as NAME.png in the folder RUBBLE_KEEP_SCREENSHOTS names, for a look by eye.
+platform::Picture Shot(platform::Renderer& renderer, const char* name) {
+  platform::Picture picture = renderer.ReadScreen();
+  if (const char* keep = std::getenv("RUBBLE_KEEP_SCREENSHOTS")) {
+    platform::WritePng(std::filesystem::path(keep) / (std::string(name) + ".png"), picture);
+  }
+  return picture;
 }
 
 // The menu in a window, drawn through OpenGL; the test skips itself without a display.
@@ -64,15 +85,12 @@ TEST_F(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
   platform::Renderer& renderer = Renderer();
   menu.Frames(3);
   const platform::Picture front = renderer.ReadScreen();
-  const Rgb background = PixelAt(front, {20, 360});
-  EXPECT_GT(PixelAt(front, Centre(*menu.Object("Canvas/Buttons/MainButtons/Play"))).Distance(background), 60)
-      << "the Play button does not show";
+  EXPECT_GT(AgainstBackground(front, *menu.Object("Canvas/Buttons/MainButtons/Play")), 60) << "the Play button does not show";
 
   menu.Tap("Canvas/Buttons/MainButtons/Play");
   menu.Tap("Canvas/Buttons/GamemodeSelectionButtons/Demolition");
   menu.Frames(3);
-  const platform::Picture list = renderer.ReadScreen();
-  if (const char* keep = std::getenv("RUBBLE_KEEP_SCREENSHOTS")) platform::WritePng(std::filesystem::path(keep) / "maps.png", list);
+  const platform::Picture list = Shot(renderer, "maps");
   int rowsChecked = 0;
   for (platform::Transform* child : menu.Screen().MaplistParent->Children()) {
     const MapIconSelection* row = child->gameObject().GetComponent<MapIconSelection>();
@@ -87,6 +105,53 @@ TEST_F(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
   EXPECT_GE(rowsChecked, 4);
 }
 
+void CloseInterstitial() {
+  if (!PlaceholderAdScreen::Current().InterstitialOpen()) return;
+  PlaceholderAdScreen::Current().transform().Find("Interstitial/Close")->gameObject().GetComponent<platform::Button>()->Press();
+}
+
+TEST_F(MenuScreenshot, TheMapEditorsNamePanelPausePanelAdvertisementAndSavedNotice) {
+  MenuTestWorld& menu = *menu_;
+  AdNetworks::Install({});
+  platform::Renderer& renderer = Renderer();
+  menu.Seconds(1.2f);
+  menu.Tap("Canvas/Buttons/MainButtons/Play");
+  menu.Tap("Canvas/Buttons/GamemodeSelectionButtons/Building");
+  menu.Tap("Canvas/Buttons/BuildingModeSelection/CreateNewMap");
+  menu.Object("Canvas/MapCreator")->GetComponent<MapCreator>()->MapName->SetText("Yard");
+  menu.Frames(2);
+  const platform::Picture panel = Shot(renderer, "name-panel");
+  EXPECT_GT(AgainstBackground(panel, *menu.Object("Canvas/MapCreator/Panel/Create")), 60)
+      << "the name panel's Create button does not show";
+
+  menu.Tap("Canvas/MapCreator/Panel/Create");
+  menu.Tap("Canvas/MapSelection/Panel/Play");
+  menu.Seconds(1.5f);
+  // The level's own interstitial, if one came, is closed first.
+  CloseInterstitial();
+  for (int i = 0; i < 3; ++i) BuildNamedRow("Wall", {static_cast<float>(2 * i - 2), 1, 6});
+  BuildNamedRow("Player spawnpoint", {3, 0, 3});
+  PauseMenu::instance.Get()->ResumeOrPauseButton();
+  menu.Frames(2);
+  const platform::Picture paused = Shot(renderer, "pause-panel");
+  platform::GameObject* save = menu.Object("Hud/PauseMenu/Panel/SaveMap");
+  ASSERT_TRUE(save && save->ActiveInHierarchy());
+  EXPECT_GT(PixelAt(paused, Centre(*save)).Distance(PixelAt(paused, Centre(*save) + platform::Vector2(0, 120))), 30)
+      << "the save button does not stand out";
+
+  menu.Tap("Hud/PauseMenu/Panel/SaveMap");
+  menu.Frames(2);
+  Shot(renderer, "after-save");
+  EXPECT_TRUE(PlaceholderAdScreen::Current().InterstitialOpen()) << "a save requests the interstitial";
+  CloseInterstitial();
+  menu.Frames(3);
+  Shot(renderer, "saved-notice");
+  const UiButtons* hud = UiButtons::instance.Get().Get();
+  ASSERT_NE(hud, nullptr);
+  EXPECT_TRUE(hud->Notification && hud->Notification->gameObject().ActiveInHierarchy());
+  EXPECT_EQ(hud->Notification->text, "Map saved succesfully");
+}
+
 TEST_F(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
   // The world's own lobby service has no lobbies: the rows are the test's own.
   MenuTestWorld& menu = *menu_;
@@ -98,8 +163,7 @@ TEST_F(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
   browser.AddServerToUi("2", "Old friends", "Boris", "", "Meadow", "1", "1", "", "Demolition", "0.9", "1");
   browser.AddServerToUi("3", "Arena", "Vera", "", "Dunes", "5", "0", "", "Deathmatch", ours, "2");
   menu.Frames(3);
-  const platform::Picture shown = Renderer().ReadScreen();
-  if (const char* keep = std::getenv("RUBBLE_KEEP_SCREENSHOTS")) platform::WritePng(std::filesystem::path(keep) / "browser.png", shown);
+  const platform::Picture shown = Shot(Renderer(), "browser");
   ASSERT_EQ(browser.Servers.size(), 3u);
   // How many pixels of the label's rectangle pass `test`.
   const auto count = [&](const platform::Text& label, bool (*test)(const Rgb&)) {
