@@ -87,13 +87,6 @@ void ServerBrowser::Update() {
   if (refreshInterval > 0) refreshInterval -= frame;
 }
 
-void ServerBrowser::ToggleView() {
-  if (platform::Transform* panel = transform().GetChild(0)) {
-    panel->gameObject().SetActive(!panel->gameObject().ActiveSelf());
-  }
-  RefreshList();
-}
-
 void ServerBrowser::RefreshButtonPressed() {
   if (refreshInterval > 0) return;
   RefreshList();
@@ -291,6 +284,13 @@ platform::Routine ServerBrowser::JoinByCodeRoutine(std::string code, std::shared
 
 void ServerBrowser::SetListPanelActive(bool active) {
   if (platform::Transform* panel = transform().GetChild(0)) panel->gameObject().SetActive(active);
+}
+
+void ServerBrowser::ToggleView() {
+  if (platform::Transform* panel = transform().GetChild(0)) {
+    panel->gameObject().SetActive(!panel->gameObject().ActiveSelf());
+  }
+  RefreshList();
 }
 
 void ServerBrowser::EnableConnectionScreen(std::string_view text, bool cancelButton) {

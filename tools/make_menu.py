@@ -315,7 +315,7 @@ def join_by_code_window():
 
 
 def connection_screen():
-    return {"name": "ConnectingScreen",
+    return {"name": "ConnectionScreen",
             "components": [rect(size=(0, 0), stretch=True), {"type": "Image", "fields": {"color": "#0A0E14E8"}},
                            {"type": "Text", "fields": {"text": "", "fontSize": 40, "alignment": "MiddleCenter",
                                                        "color": LIGHT, "shadow": True}}],
@@ -333,7 +333,7 @@ def server_browser():
               "Gamemode": info + "Gamemode", "MapName": info + "MapName", "PlayerCount": info + "PlayerCount",
               "hasPasswordText": info + "HasPasswordText", "passwordField": info + "PasswordField",
               "hideLocked": panel_path + "HideLocked", "SearchField": panel_path + "SearchField",
-              "ConnectigScreen": BROWSER + "/ConnectingScreen",
+              "ConnectigScreen": BROWSER + "/ConnectionScreen",
               "DisconnectionMessage": info + "DisconnectionMessage", "JoinByCodeWindow": BROWSER + "/JoinByCodeWindow",
               "JoinCode": code + "JoinCode", "JoinByCodeError": code + "JoinByCodeError"}
     return {"name": "ServerBrowser",
