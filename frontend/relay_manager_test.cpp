@@ -159,8 +159,9 @@ TEST_F(RelayManagerTest, FailedCreatesAndJoinsReturnFalseWithTheirLineAndLeaveNo
     const std::size_t lines = log_.Lines().size();
     EXPECT_FALSE(Await(c.call()));
     bool wrote = false;
-    for (std::size_t i = lines; i < log_.Lines().size(); ++i) {
-      const platform::LogLine& line = log_.Lines()[i];
+    const std::vector<platform::LogLine> written = log_.Lines();
+    for (std::size_t i = lines; i < written.size(); ++i) {
+      const platform::LogLine& line = written[i];
       wrote = wrote || (line.level == platform::LogLevel::Error && line.text.rfind(c.line, 0) == 0);
     }
     EXPECT_TRUE(wrote);

@@ -1,4 +1,5 @@
 // Plain-English log lines at three levels, kept per peer so tests can assert what one peer wrote.
+// Any thread may write: an in-process lobby service logs from its own workers.
 #pragma once
 
 #include <cstddef>
@@ -26,13 +27,13 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<LogLine>& Lines() const { return lines_; }
+  std::vector<LogLine> Lines() const;
   // Lines whose text contains `fragment`, optionally only those of one level or peer.
   int Count(std::string_view fragment) const;
   int Count(LogLevel level, std::string_view fragment) const;
   int CountOnPeer(std::string_view peer, std::string_view fragment) const;
   bool Has(std::string_view fragment) const { return Count(fragment) > 0; }
-  void Clear() { lines_.clear(); }
+  void Clear();
 
  private:
   friend class Log;

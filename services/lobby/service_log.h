@@ -1,5 +1,4 @@
-// The service's log lines. The HTTP workers and the relay thread all write, and the platform log
-// is made for one thread, so every line goes through one lock.
+// The service's log lines, written from the HTTP workers and the relay thread.
 #pragma once
 
 #include <string_view>
