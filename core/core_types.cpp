@@ -47,7 +47,9 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
                    AimAssistRadius, AimAssistDeathZoneRadius, AimAssistSpeed, AimAssistRange, ZSnap);
   RUBBLE_COMPONENT(registry, HandSway, lerp, limit);
   registry.Component<HandsViewmodel>("HandsViewmodel");
-  registry.Component<HumanRagdoll>("HumanRagdoll");
+  RUBBLE_COMPONENT(registry, HumanRagdoll, HeadCollider, BloodStream, Transparent, LeftHandId, RightHandId,
+                   RightHandBone, LeftHandBone, RightHand, LeftHand, Renderer, HeadParts, HitSound, HitSoundDelay,
+                   Static, HeadWear);
   RUBBLE_COMPONENT(registry, SettingsManager, ColorAdjPp, BloomPp, SettingsParent, sun);
   RUBBLE_COMPONENT(registry, UiSettingInstance, OptionName, Checkbox, OptionList, SelectedOptionLabel, Tick);
   registry.Component<VolumeSlider>("VolumeSlider");
