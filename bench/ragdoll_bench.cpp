@@ -10,6 +10,7 @@
 #include "platform/object/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
 
 namespace {
 
@@ -25,13 +26,20 @@ void BM_RagdollBodies(benchmark::State& state) {
   floor.AddComponent<platform::BoxCollider>().size = {200, 1, 200};
   for (int i = 0; i < bodies; ++i) {
     const platform::Vector3 at{static_cast<float>(i % 20) * 4 - 40, 0, static_cast<float>(i / 20) * 4 - 30};
-    platform::Content::Instantiate("Ai/SiegeOperatorRagdoll", at, platform::Quaternion(1, 0, 0, 0));
+    if (platform::GameObject* body = platform::Content::Instantiate(*world, "Ai/SiegeOperatorRagdoll")) {
+      body->transform().SetPosition(at);
+    }
   }
   // The bodies fall and come to rest, as they would in the seconds after the fight.
   world->StepSeconds(15, 0.02f);
   auto& physics = world->GetSystem<platform::PhysicsWorld>();
   for (auto _ : state) physics.PhysicsStep(0.02f);
   state.counters["bodies"] = bodies;
+  const auto rigidbodies = world->FindObjectsOfType<platform::Rigidbody>();
+  state.counters["rigidbodies"] = static_cast<double>(rigidbodies.size());
+  int asleep = 0;
+  for (const platform::Rigidbody* body : rigidbodies) asleep += body->IsSleeping() ? 1 : 0;
+  state.counters["asleep"] = asleep;
 }
 BENCHMARK(BM_RagdollBodies)->Arg(0)->Arg(20)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 

@@ -25,6 +25,7 @@
 #include "core/player_name_field.h"
 #include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
+#include "platform/render/render_codecs.h"
 
 void RegisterCoreTypes(platform::TypeRegistry& registry) {
   registry.Component<LanguageManager>("LanguageManager");
