@@ -133,7 +133,8 @@ TEST_F(AvatarTest, TheBodySettingDecidesTheBodyAndHowLongTheDroppedWeaponStays) 
     EXPECT_EQ(now - bodies, c.bodies) << c.setting;
     bodies = now;
     const std::size_t timers = scene.World().FindObjectsOfType<DestroyTimer>().size() - timersBefore;
-    EXPECT_EQ(timers, c.timed ? 1u : 0u) << c.setting;
+    // The body's own timer and the dropped weapon's.
+    EXPECT_EQ(timers, c.timed ? 2u : 0u) << c.setting;
     const std::size_t rigid = scene.World().FindObjectsOfType<platform::Rigidbody>().size() - rigidBefore;
     EXPECT_EQ(rigid > 0, c.weapons > 0) << c.setting;
   }

@@ -20,8 +20,12 @@
 #include "core/touch_field_passtrough.h"
 #include "core/ui_buttons.h"
 #include "core/ui_fade_out.h"
+#include "core/ui_setting_instance.h"
+#include "core/volume_slider.h"
+#include "core/player_name_field.h"
 #include "platform/object/method_registry.h"
 #include "platform/object/type_registry.h"
+#include "platform/render/render_codecs.h"
 
 void RegisterCoreTypes(platform::TypeRegistry& registry) {
   registry.Component<LanguageManager>("LanguageManager");
@@ -44,8 +48,13 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
                    AimAssistRadius, AimAssistDeathZoneRadius, AimAssistSpeed, AimAssistRange, ZSnap);
   RUBBLE_COMPONENT(registry, HandSway, lerp, limit);
   registry.Component<HandsViewmodel>("HandsViewmodel");
-  registry.Component<HumanRagdoll>("HumanRagdoll");
-  RUBBLE_COMPONENT(registry, SettingsManager, ColorAdjPp);
+  RUBBLE_COMPONENT(registry, HumanRagdoll, HeadCollider, BloodStream, Transparent, LeftHandId, RightHandId,
+                   RightHandBone, LeftHandBone, RightHand, LeftHand, Renderer, HeadParts, HitSound, HitSoundDelay,
+                   Static, HeadWear);
+  RUBBLE_COMPONENT(registry, SettingsManager, ColorAdjPp, BloomPp, SettingsParent, sun);
+  RUBBLE_COMPONENT(registry, UiSettingInstance, OptionName, Checkbox, OptionList, SelectedOptionLabel, Tick);
+  registry.Component<VolumeSlider>("VolumeSlider");
+  RUBBLE_COMPONENT(registry, PlayerNameField, field, ErrorMsg);
   RUBBLE_COMPONENT(registry, PauseMenu, saveButton);
   RUBBLE_COMPONENT(registry, UiFadeOut, TimeUntilFadeout, LerpTime);
   RUBBLE_COMPONENT(registry, UiButtons, LeftShootButton, RightShootButton, ResupplyButton, ShopButton,
@@ -64,6 +73,7 @@ void RegisterCoreTypes(platform::TypeRegistry& registry) {
     methods.Add("ResumeOrPauseButton", &PauseMenu::ResumeOrPauseButton);
     methods.Add("SaveMap", &PauseMenu::SaveMap);
     UiButtons::RegisterHandlers();
+    SettingsManager::RegisterHandlers();
     return true;
   }();
   (void)methodsAdded;

@@ -1,6 +1,7 @@
 #include "core/language_manager.h"
 
 #include "core/localized_text.h"
+#include "core/settings_manager.h"
 #include "platform/base/log.h"
 #include "platform/base/text.h"
 #include "platform/object/content.h"
@@ -44,6 +45,7 @@ std::string LanguageManager::GetLocalizedString(std::string_view original) {
 void LanguageManager::ChangeLanguage(int id) {
   if (id == Language.Get()) return;
   Language = id;
+  if (SettingsManager* settings = SettingsManager::instance.Get().Get()) settings->ReloadSettings();
   LocalizedText::LocalizeAll();
 }
 

@@ -37,6 +37,8 @@
 #include "platform/object/type_registry.h"
 #include "platform/object/world.h"
 #include "platform/render/post_effects.h"
+#include "platform/store/preference_store.h"
+#include "platform/store/test_folder.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scripted_pointers.h"
 #include "platform/ui/ui_system.h"
@@ -46,10 +48,13 @@ namespace {
 using Gamemode = GamemodeManager::Gamemode;
 using platform::GameObject;
 
-// A world holding the HUD canvas on a 1280 x 720 screen, one canvas unit a pixel, started in `mode`.
+// A world holding the HUD canvas on a 1280 x 720 screen, one canvas unit a pixel, started in `mode`,
+// with the settings screen's preferences in a folder of its own (`stored` among them).
 class HudWorld {
  public:
-  explicit HudWorld(Gamemode mode = Gamemode::Demolition, bool singleplayer = true) {
+  explicit HudWorld(Gamemode mode = Gamemode::Demolition, bool singleplayer = true,
+                    std::initializer_list<std::pair<const char*, int>> stored = {}) {
+    for (const auto& [key, value] : stored) platform::PreferenceStore::Default().SetInt(key, value);
     GamemodeManager::CurrentGamemode = mode;
     Networking::RunningSingleplayer = singleplayer;
     ScriptedAdNetworks::Install();
@@ -94,6 +99,8 @@ class HudWorld {
     return vehicle;
   }
 
+  platform::TestFolder data;
+  platform::ScopedEnv dataEnv{"RUBBLE_DATA_DIR", data.Path().string()};
   // Only its world and registered types: no floor, stick or player.
   PlayerTestWorld base{false, false, false};
   platform::World& world = base.World();
@@ -194,7 +201,7 @@ class HudModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(HudModeTest, StartsWithTheModesControlsAndARideRestoresThem) {
   const ModeCase c = GetParam();
-  HudWorld scene(c.mode);
+  HudWorld scene(c.mode, true, {{"lsb", 0}});
   UiButtons& hud = *scene.hud;
   scene.Frames(1);
   auto expectStart = [&](const char* when) {
@@ -257,8 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, HudModeTest,
                          ModeName);
 
 TEST(HudStart, ChatAndTheFrameRateReadoutFollowTheSessionAndTheSetting) {
-  HudWorld multiplayer(Gamemode::Demolition, false);
-  SettingsManager::EnableFrameCounter = true;
+  HudWorld multiplayer(Gamemode::Demolition, false, {{"fpsCount", 1}});
   multiplayer.Frames(1);
   EXPECT_TRUE(Shown(multiplayer.hud->ChatButton));
   EXPECT_TRUE(Shown(multiplayer.hud->fpsCounter));
@@ -400,9 +406,8 @@ TEST(HudNotice, ShowsForItsDurationAndHidesInTheFirstFrameAfter) {
 }
 
 TEST(HudFrameRate, ShowsZeroUntilTheFirstWindowThenTheRateInItsColour) {
-  HudWorld scene;
+  HudWorld scene(Gamemode::Demolition, true, {{"fpsCount", 1}});
   UiButtons& hud = *scene.hud;
-  SettingsManager::EnableFrameCounter = true;
   scene.Frames(20);
   EXPECT_TRUE(Shown(hud.fpsCounter));
   EXPECT_EQ(hud.fpsCounter->text, "0 fps");
@@ -415,8 +420,7 @@ TEST(HudFrameRate, ShowsZeroUntilTheFirstWindowThenTheRateInItsColour) {
 }
 
 TEST(HudMemory, TheReadoutShowsWholeMegabytesInADevelopmentBuild) {
-  HudWorld scene;
-  SettingsManager::EnableMemoryDisplay = true;
+  HudWorld scene(Gamemode::Demolition, true, {{"memDisp", 1}});
   scene.hud->memDisplay->text = "";
   scene.Frames(3);
   const std::string& text = scene.hud->memDisplay->text;

@@ -50,7 +50,6 @@ class DeathmatchWorld {
     platform::Log::SetEcho(false);
     world_.GetRandom().Seed(32);
     GamemodeManager::CurrentGamemode = mode;
-    SettingsManager::BodyDespawnTime = bodyDespawnTime;
     auto list = std::make_shared<LobbySettings::SettingList>();
     for (const auto& [name, choice] : options) {
       LobbySetting setting;
@@ -62,6 +61,8 @@ class DeathmatchWorld {
     started_ = StartSinglePlayerSession(world_);
     world_.LoadScene("DeathmatchTest");
     Frames(3);
+    // After the scene's settings screen has applied the stored choice.
+    SettingsManager::BodyDespawnTime = bodyDespawnTime;
   }
   ~DeathmatchWorld() { platform::Log::SetEcho(true); }
 

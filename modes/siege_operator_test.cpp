@@ -283,3 +283,24 @@ TEST_F(SiegeOperatorTest, AboutOneOperatorInThreeTriesAForcedBreachAndOnlyOnce) 
 }
 
 }  // namespace
+
+TEST_F(SiegeOperatorTest, WithGoreAKillingHeadShotLeavesABodyWithoutThatPartOfTheHead) {
+  SettingsManager::Gore = true;
+  SiegeOperatorAi& op = Operator({0, 0, 0});
+  scene.World().Destroy(*op.Helmet);
+  op.Helmet = nullptr;
+  scene.Frames(1);
+  platform::RaycastHit top;
+  top.point = op.transform().Find("Body/SpineBase/Spine/Head")->Position() + Vector3(0, 0.14f, 0);
+  op.GetComponent<Damagable>()->Damage(
+      DamageData(top, 0.05f, 200, nullptr, nullptr, std::string("Head"), DamageData::DamageType::Default));
+  scene.Frames(2);
+  const std::vector<HumanRagdoll*> bodies = scene.World().FindObjectsOfType<HumanRagdoll>();
+  ASSERT_EQ(bodies.size(), 1u);
+  const HumanRagdoll& body = *bodies.front();
+  ASSERT_EQ(body.HeadParts.size(), 3u);
+  EXPECT_FALSE(body.HeadParts[0]->gameObject().ActiveSelf()) << "the skull";
+  EXPECT_TRUE(body.HeadParts[2]->gameObject().ActiveSelf()) << "the jaw";
+  EXPECT_TRUE(body.BloodStream->ActiveSelf());
+  SettingsManager::Gore = false;
+}

@@ -30,6 +30,7 @@ class Level:
         self.objects = []
         self.footprints = []  # (x0, z0, x1, z1, colour) for the icon
         self.crates = []
+        self.lamps = []
         self.counts = {}
 
     def next_name(self, base):
@@ -117,6 +118,32 @@ class Level:
         self.crates.append((x, z))
         self.footprints.append((x - 0.8, z - 0.8, x + 0.8, z + 0.8, (230, 190, 60)))
 
+    def lamp(self, x, z):
+        """A lamp post whose light burns only at night (at most two a level: the renderer draws the four
+        point lights nearest the camera, and the flashlights need the rest)."""
+        name = self.next_name("LampPost")
+        bulb = {"name": "Bulb", "scale": [0.3, 0.3, 0.3],
+                "components": [{"type": "MeshFilter", "fields": {"sharedMesh": "Sphere"}},
+                               {"type": "MeshRenderer", "fields": {"sharedMaterials": [
+                                   {"color": [1, 0.85, 0.55], "emission": [1, 0.8, 0.45]}]}}]}
+        self.objects.append({"name": name, "position": [x, 0, z], "children": [
+            {"name": "Post", "position": [0, 1.6, 0], "scale": [0.14, 1.6, 0.14],
+             "components": [{"type": "MeshFilter", "fields": {"sharedMesh": "Cylinder"}},
+                            {"type": "MeshRenderer", "fields": {"sharedMaterials": ["Metal"]}},
+                            {"type": "BoxCollider"}]},
+            {"name": "Light", "position": [0, 3.3, 0],
+             "components": [{"type": "Light", "fields": {"type": "Point", "range": 16, "intensity": 2.2,
+                                                         "color": [1, 0.82, 0.55]}}],
+             "children": [bulb]}]})
+        self.lamps.append(name + "/Light")
+
+    def night(self):
+        """The level's look at night: a dark blue sky, a dim bluish moon for the sun, little ambient light,
+        dark fog, and its lamps."""
+        return {"NightSkybox": {"color": [0.03, 0.05, 0.12]}, "NightLightingIntensity": 0.22,
+                "NightlightinColor": [0.5, 0.6, 0.9, 1], "NightGlobalLightingIntensity": 0.25,
+                "NightFogColor": [0.02, 0.03, 0.07, 1], "AmbientLights": self.lamps}
+
     # Output ------------------------------------------------------------------------------------
     def scene(self, ai_enabled=True, vehicles=False):
         half = self.size / 2
@@ -139,7 +166,7 @@ class Level:
         ] + bounds
         tail = [
             {"name": "Navmesh", "components": [{"type": "NavSurface", "fields": {"LayerMask": 1, "BuildOnCreate": True}}]},
-            {"name": "LevelSettings", "components": [{"type": "LevelSettings", "fields": {"AiEnabled": ai_enabled}}]},
+            {"name": "LevelSettings", "components": [{"type": "LevelSettings", "fields": dict(self.night(), AiEnabled=ai_enabled)}]},
             {"name": "EffectPool", "components": [{"type": "EffectPool", "fields": {"effects": ["Effects/Debris"]}}]},
             {"template": "World/DestructionManager"},
             {"template": "Modes/GameMode",
@@ -179,6 +206,8 @@ def siege(name, ground, grass, crates, houses, operators):
     level = Level(name, 100, grass, ground, SKY)
     for x, z in crates:
         level.crate(x, z)
+    for x, z in crates[:2]:
+        level.lamp(x - 3.5, z + 3.5)
     for x, z, w, d, material, doors in houses:
         level.box(x, z, w, d, material, doors)
     for x, z in operators:
@@ -192,6 +221,8 @@ def siege(name, ground, grass, crates, houses, operators):
 
 def flat(name, ground, grass):
     level = Level(name, 100, grass, ground, SKY)
+    for x, z in [(-9, 3), (9, -3)]:
+        level.lamp(x, z)
     for x, z in [(-6, -6), (6, -6), (6, 6), (-6, 6)]:
         level.spawn(x, z)
     for x, z in [(-25, -25), (25, -25), (25, 25), (-25, 25), (0, 30), (0, -30)]:
@@ -201,6 +232,8 @@ def flat(name, ground, grass):
 
 def arena(name, ground, grass, covers, houses, sky=SKY):
     level = Level(name, 80, grass, ground, sky)
+    for x, z in [(-4, 14), (4, -14)]:
+        level.lamp(x, z)
     for x, z, length, along in covers:
         level.cover(x, z, length, along)
     for x, z, w, d, material, doors in houses:

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Builds the main menu scene (content/scenes/MainMenu.json) with its map list taken from the built-in
-levels of make_levels.py. Run it again after changing the menu's layout; the output is committed.
+levels of make_levels.py, and the settings panel that the menu and the HUD share
+(content/templates/Ui/Settings.json with its rows Ui/Setting, Ui/Label and Ui/PlayerNameField). Run it
+again after changing a layout; the output is committed.
 
     tools/make_menu.py [content folder]
 """
@@ -387,6 +389,112 @@ def write_browser_content(content):
         out.write("\n")
 
 
+# The settings panel ------------------------------------------------------------------------------
+SETTINGS_CONTENT = "Panel/Rows/Viewport/Content"
+
+
+def settings_row():
+    """A row of the settings screen: its label, then a checkbox or a list stepped by two arrows."""
+    checkbox = {"name": "Checkbox",
+                "components": [rect((-60, 0), (44, 44), anchor=(1, 0.5)), {"type": "Image", "fields": {"color": DARK}},
+                               {"type": "Button", "fields": {"onClick": [{"target": ".", "method": "OnTicked"}]}}],
+                "children": [{"name": "Tick", "components": [rect(size=(28, 28)),
+                                                             {"type": "Image", "fields": {"color": BLUE,
+                                                                                          "raycastTarget": False}}]}]}
+    options = group("OptionList", [
+        button("Previous", "<", [(".", "SelectPreviousOption")], pos=(-300, 0), size=(52, 44), anchor=(1, 0.5)),
+        text("SelectedOption", "", pos=(-170, 0), size=(200, 44), font=22, anchor=(1, 0.5), localized=False),
+        button("Next", ">", [(".", "SelectNextOption")], pos=(-40, 0), size=(52, 44), anchor=(1, 0.5))])
+    return {"name": "Setting",
+            "components": [rect(size=(860, 56)), {"type": "Image", "fields": {"color": "#161C24C0"}},
+                           {"type": "UiSettingInstance",
+                            "fields": {"OptionName": "Name", "Checkbox": "Checkbox", "OptionList": "OptionList",
+                                       "SelectedOptionLabel": "OptionList/SelectedOption",
+                                       "Tick": "Checkbox/Tick"}}],
+            "children": [text("Name", "", pos=(20, 0), size=(460, 48), font=22, align="MiddleLeft", anchor=(0, 0.5),
+                              pivot=(0, 0.5), localized=False), checkbox, options]}
+
+
+def settings_label():
+    return {"name": "Label", "components": [rect(size=(860, 50))],
+            "children": [text("Text", "", pos=(12, -4), size=(0, 0), font=26, align="LowerLeft", colour=BLUE,
+                              stretch=True, localized=False)]}
+
+
+def player_name_field():
+    field = {"name": "Field",
+             "components": [rect((-190, 8), (300, 44), anchor=(1, 0.5)), {"type": "Image", "fields": {"color": DARK}},
+                            {"type": "InputField", "fields": {"textComponent": "Field/Text",
+                                                              "placeholder": "Field/Placeholder",
+                                                              "characterLimit": 24}}],
+             "children": [text("Placeholder", "Player name", size=(-16, 0), font=22, align="MiddleLeft",
+                               colour=GREY, stretch=True),
+                          text("Text", "", size=(-16, 0), font=22, align="MiddleLeft", stretch=True,
+                               localized=False)]}
+    return {"name": "PlayerNameField",
+            "components": [rect(size=(860, 84)), {"type": "Image", "fields": {"color": "#161C24C0"}},
+                           {"type": "PlayerNameField", "fields": {"field": "Field", "ErrorMsg": "Error"}}],
+            "children": [text("Name", "Player name", pos=(20, 8), size=(460, 48), font=22, align="MiddleLeft",
+                              anchor=(0, 0.5), pivot=(0, 0.5)),
+                         field,
+                         text("Error", "", pos=(-190, -26), size=(300, 24), font=16, colour="#E06C5A",
+                              anchor=(1, 0.5), localized=False)]}
+
+
+def volume_slider():
+    fill = {"name": "Fill", "components": [{"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+                                                                                "sizeDelta": [0, 0]}},
+                                           {"type": "Image", "fields": {"color": BLUE, "raycastTarget": False}}]}
+    handle = {"name": "Handle", "components": [rect(size=(24, 44)),
+                                               {"type": "Image", "fields": {"color": LIGHT, "raycastTarget": False}}]}
+    slider = {"name": "Slider",
+              "components": [rect((120, 0), (420, 28)), {"type": "Image", "fields": {"color": DARK}},
+                             {"type": "Slider", "fields": {"fillRect": "Panel/Volume/Slider/Fill",
+                                                           "handleRect": "Panel/Volume/Slider/Handle", "value": 1,
+                                                           "onValueChanged": [{"target": ".",
+                                                                               "method": "UpdateVolume"}]}}],
+              "children": [fill, handle]}
+    return {"name": "Volume", "components": [rect((0, 230), (860, 56))],
+            "children": [text("Label", "Volume", pos=(-280, 0), size=(260, 48), font=24, align="MiddleLeft"),
+                         slider]}
+
+
+def settings_panel():
+    """The settings object: its first child is the panel, hidden until opened; the two post-processing
+    volumes that the graphics rows switch come after it."""
+    rows = {"name": "Rows",
+            "components": [rect((0, -50), (880, 480)), {"type": "Image", "fields": {"color": "#10141AC0"}},
+                           {"type": "ScrollRect", "fields": {"content": SETTINGS_CONTENT, "viewport": "Panel/Rows/Viewport",
+                                                             "horizontal": False, "vertical": True}}],
+            "children": [{"name": "Viewport", "components": [rect(size=(0, 0), stretch=True), {"type": "RectMask"}],
+                          "children": [{"name": "Content",
+                                        "components": [rect((0, 0), (860, 480), anchor=(0.5, 1), pivot=(0.5, 1)),
+                                                       {"type": "LayoutGroup",
+                                                        "fields": {"axis": "Vertical", "spacing": 6,
+                                                                   "padding": [10, 10, 10, 10],
+                                                                   "fitContent": True}}]}]}]}
+    body = [text("Title", "Settings", pos=(0, 310), size=(800, 60), font=44),
+            {"name": "Estr", "components": [rect((0, 310), (320, 60)),
+                                             {"type": "Image", "fields": {"color": "#00000000"}},
+                                             {"type": "Button", "fields": {"onClick": [{"target": ".",
+                                                                                        "method": "Estr"}]}}]},
+            volume_slider(), rows,
+            button("Close", "Back", [(".", "CloseSettings")], pos=(-480, -300), size=(220, 56))]
+    return {"name": "Settings",
+            "components": [rect(size=(0, 0), stretch=True),
+                           {"type": "SettingsManager", "fields": {"ColorAdjPp": "ColorAdjPp", "BloomPp": "BloomPp",
+                                                                  "SettingsParent": SETTINGS_CONTENT}},
+                           {"type": "VolumeSlider"}],
+            "children": [panel("Panel", body, colour="#1E2630FF", stretch=True, size=(0, 0), active=False),
+                         {"name": "ColorAdjPp", "components": [{"type": "ColorAdjustments", "enabled": False}]},
+                         {"name": "BloomPp", "components": [{"type": "Bloom", "enabled": False}]}]}
+
+
+def settings_templates():
+    return {"Settings": settings_panel(), "Setting": settings_row(), "Label": settings_label(),
+            "PlayerNameField": player_name_field()}
+
+
 def menu_scene(maps):
     hud = [
         {"name": "Background", "components": [rect(size=(0, 0), stretch=True),
@@ -413,12 +521,14 @@ def menu_scene(maps):
         server_browser(),
         map_selection(maps),
         map_creator(),
+        {"template": "Ui/Settings"},
     ]
     loading = canvas("LoadingScreen", [panel("Overlay", [text("Label", "Loading", size=(600, 80), font=48)],
                                              colour="#0A0E14FF", stretch=True, size=(0, 0), active=False)],
                      order=100, extra=[{"type": "LoadingScreen"}])
     objects = [
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -10]},
+        {"name": "Sun", "rotation": [50, -35, 0], "components": [{"type": "Light"}]},
         {"name": "NetworkManager", "components": [{"type": "NetworkManager",
                                                    "fields": {"PlayerTemplate": "Network/Player",
                                                               "ConnectionApproval": True}}]},
@@ -457,6 +567,10 @@ def main():
         json.dump(menu_scene(maps_list()), out, indent=1)
         out.write("\n")
     write_browser_content(content)
+    for name, template in settings_templates().items():
+        with open(os.path.join(content, "templates", "Ui", name + ".json"), "w") as out:
+            json.dump(template, out, indent=1)
+            out.write("\n")
 
 
 if __name__ == "__main__":

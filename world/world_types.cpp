@@ -14,8 +14,10 @@
 #include "world/level_settings.h"
 #include "world/lod_region.h"
 #include "world/map_creator.h"
+#include "world/platform_destroyer.h"
 #include "world/prop_breakable.h"
 #include "world/structure_material.h"
+#include "world/test.h"
 
 void RegisterWorldTypes(platform::TypeRegistry& registry) {
   RUBBLE_RECORD(registry, StructureMaterial, MaterialName, Materials, BreakSounds, IsFlamable);
@@ -35,7 +37,11 @@ void RegisterWorldTypes(platform::TypeRegistry& registry) {
                    Rotation, BlockThickness);
   RUBBLE_COMPONENT(registry, BuildMenuItem, Outline, Name, type);
   RUBBLE_COMPONENT(registry, Building, BuildAllow);
-  RUBBLE_COMPONENT(registry, LevelSettings, AiEnabled, night);
+  RUBBLE_COMPONENT(registry, LevelSettings, NightSkybox, DisableFoliageDuringSiege, EnableFogDuringSiege,
+                   EnableFogDuringNight, NightLightingIntensity, NightGlobalLightingIntensity, NightlightinColor,
+                   NightFogColor, AiEnabled, night, AmbientLights);
+  RUBBLE_COMPONENT(registry, PlatformDestroyer, DestroyOnPc, DestroyOnMobile);
+  RUBBLE_COMPONENT(registry, Test, ScreenCenter, Weapon, Sight, upd);
   RUBBLE_COMPONENT(registry, MapCreator, MapsFolderText, ErrorText, MapName, BuildingModeSelectionButtons);
   RUBBLE_COMPONENT(registry, PropBreakable, BrokenProp, BreakSound, DamageSound, Health, DonDoEffect);
   // The build menu's buttons, toggles and slider and the map name panel's buttons; each method is added once per process.
