@@ -24,6 +24,8 @@ void LobbyPlayer::Setup(const platform::LobbyPlayerRecord& player, bool IsOwner,
   if (platform::Text* label = ButtonText.Get()) {
     label->text = IsOwner ? LanguageManager::GetLocalizedString("OWNER")
                           : canbekicked ? LanguageManager::GetLocalizedString("KICK") : std::string();
+    // A button that says nothing and does nothing is not shown.
+    if (platform::Transform* button = label->transform().Parent()) button->gameObject().SetActive(!label->text.empty());
   }
 }
 

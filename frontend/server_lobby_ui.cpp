@@ -105,9 +105,15 @@ void ServerLobbyUi::StartCreatingLobby() {
   SetText(ErrorMsg, {});
 }
 
-void ServerLobbyUi::StartLobby() { StartCoroutine(StartLobbyRoutine()); }
+void ServerLobbyUi::StartLobby() { CreateLobbyFromForm(); }
 
-platform::Routine ServerLobbyUi::StartLobbyRoutine() {
+platform::AsyncOp<bool> ServerLobbyUi::CreateLobbyFromForm() {
+  platform::AsyncOp<bool> done;
+  StartCoroutine(StartLobbyRoutine(done));
+  return done;
+}
+
+platform::Routine ServerLobbyUi::StartLobbyRoutine(platform::AsyncOp<bool> done) {
   platform::Analytics::CustomEvent("Created lobby");
   platform::SetActive(LoadingImage, true);
   GameStarted = false;
@@ -116,12 +122,12 @@ platform::Routine ServerLobbyUi::StartLobbyRoutine() {
   const std::string nickname = MainMenu::PlayerName.Get();
   if (nickname.empty()) {
     SetText(ErrorMsg, Localized("Please enter your name in the settings tab"));
-    co_return;
+    co_return done.Complete(false);
   }
   const std::string name = lobbyNameField ? lobbyNameField->GetText() : std::string();
   if (const char* problem = LobbyNameProblem(name)) {
     SetText(ErrorMsg, Localized(problem));
-    co_return;
+    co_return done.Complete(false);
   }
   platform::SetActive(LobbyCreationMenu, false);
   if (ServerBrowser* browser = ServerBrowser::instance.Get().Get()) {
@@ -141,7 +147,7 @@ platform::Routine ServerLobbyUi::StartLobbyRoutine() {
   if (!created) {
     platform::SetActive(LobbyCreationMenu, true);
     SetText(ErrorMsg, Localized("Failed to create lobby"));
-    co_return;
+    co_return done.Complete(false);
   }
   platform::SetActive(StartServerButton, true);
   SetText(LobbyNameText, Title(privateLobby, LobbyName));
@@ -149,10 +155,11 @@ platform::Routine ServerLobbyUi::StartLobbyRoutine() {
   platform::SetActive(LobbyCreationMenu, false);
   StartCoroutine(UpdateLobby());
   if (platform::NetworkManager* online = MainMenu::networkManager.Get().Get()) {
-    online->ConnectionData = platform::text::Utf8ToUtf16Le(nickname);
+    online->ConnectionData = RelayManager::NicknamePayload();
   }
   platform::Log::Info("starting host");
   Networking::StartServer();
+  done.Complete(platform::NetworkManager::Singleton() && platform::NetworkManager::Singleton()->IsHost());
 }
 
 void ServerLobbyUi::LobbyCreationError(std::string_view text) { SetText(ErrorMsg, std::string(text)); }
@@ -200,6 +207,8 @@ platform::Routine ServerLobbyUi::UpdateLobby() {
   platform::OnlineServices& online = GetWorld().GetSystem<platform::OnlineServices>();
   while (RelayManager::InLobby.Get() && !GameStarted.Get()) {
     auto answer = co_await online.Lobbies().GetLobby(RelayManager::LobbyId.Get());
+    // The room may have been quit or the match started while the answer was on its way.
+    if (!RelayManager::InLobby.Get() || GameStarted.Get()) co_return;
     MapSelectionScreen* screen = MapSelectionScreen::instance.Get().Get();
     const bool loadingStarted = screen && screen->LoadingStarted;
     if (!answer) {
@@ -311,7 +320,7 @@ void ServerLobbyUi::StartServer() {
   if (MapSelectionScreen* screen = MapSelectionScreen::instance.Get().Get()) {
     StartCoroutine(screen->StartLoadingNetworkScene(NameFromIndex(map.MapSceneId)));
   }
-  if (RelayManager* relay = RelayManager::instance.Get().Get()) relay->StopLobby();
+  if (RelayManager* relay = RelayManager::instance.Get().Get(); relay && RelayManager::InLobby.Get()) relay->StopLobby();
 }
 
 void ServerLobbyUi::OnLobbyQuit() {

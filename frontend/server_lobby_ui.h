@@ -12,6 +12,7 @@
 #include "platform/object/peer_local.h"
 #include "platform/object/ref.h"
 #include "platform/online/lobby_records.h"
+#include "platform/time/async_op.h"
 #include "platform/time/routine.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -47,7 +48,10 @@ class ServerLobbyUi : public platform::Behaviour {
   std::optional<platform::LobbyRecord> lobbyData;
 
   void StartCreatingLobby();
+  // The creation form's create button.
   void StartLobby();
+  // The same flow, true once the lobby exists and this peer hosts it.
+  platform::AsyncOp<bool> CreateLobbyFromForm();
   void LobbyCreationError(std::string_view text);
   void OpenLobbySettings();
   void Onlobbyjoined();
@@ -66,7 +70,7 @@ class ServerLobbyUi : public platform::Behaviour {
   void Awake() override;
 
  private:
-  platform::Routine StartLobbyRoutine();
+  platform::Routine StartLobbyRoutine(platform::AsyncOp<bool> done);
   platform::Routine UpdateLobby();
   platform::Routine KickRoutine(platform::LobbyPlayerRecord player);
   // The joined lobby's map, mode and title; false when its mode is none of the game's.

@@ -39,14 +39,13 @@ class LobbyRoomTest : public platform::OnlineTest {
     while (!menus_.empty()) menus_.pop_back();
     OnlineTest::TearDown();
   }
-  // A menu world with a relay manager that has signed in.
+  // A menu world whose relay manager has signed in to the test's service.
   MenuTestWorld& MenuPeer(const std::string& nickname) {
-    menus_.push_back(std::make_unique<MenuTestWorld>());
+    menus_.push_back(std::make_unique<MenuTestWorld>(false));
     MenuTestWorld& peer = *menus_.back();
     World::Scope scope(peer.World());
     MainMenu::NameFromCommandLine = nickname;
     MainMenu::PlayerName = nickname;
-    peer.World().CreateGameObject("RelayManager").AddComponent<RelayManager>();
     EXPECT_TRUE(Step([&] { return Online(peer.World()).Auth().IsSignedIn(); })) << nickname << " did not sign in";
     return peer;
   }
@@ -242,7 +241,9 @@ TEST_F(LobbyRoomTest, AKickSendsOnceAndTakesThePlayerToTheMenuAlsoWithoutItsPoll
     row.OnButtonPressed();
     row.OnButtonPressed();
   });
-  ASSERT_TRUE(Step([&] { return Notice(alice) == kKicked; }));
+  // Alice's own poll may see her gone before the host hears back from the service.
+  ASSERT_TRUE(Step([&] { return Notice(alice) == kKicked && log_.Has("Kicking player"); }));
+  Frames(10);
   EXPECT_EQ(log_.Count("Kicking player"), 1);
 
   On(bob, [] { Room().StopAllCoroutines(); });
@@ -349,7 +350,7 @@ TEST_F(LobbyRoomTest, TheStartTakesEveryPeerIntoTheMatchWithTheHostsDifficulty) 
     bob.World().Step(0.0001f);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(loading(alice) && loading(bob));
+  ASSERT_TRUE(loading(alice) && loading(bob)) << "the loading call did not reach " << (loading(alice) ? "Bob" : "Alice");
   EXPECT_TRUE(LobbyGone());
   MenuTestWorld& carol = MenuPeer("Carol");
   EXPECT_FALSE(On(carol, [&] { return Await(RelayManager::instance.Get()->JoinLobby(lobbyId_, false)); }));
@@ -357,7 +358,7 @@ TEST_F(LobbyRoomTest, TheStartTakesEveryPeerIntoTheMatchWithTheHostsDifficulty) 
     return On(host, [&] { return host.World().ActiveScene().name == "Outpost"; }) &&
            On(alice, [&] { return alice.World().ActiveScene().name == "Outpost"; }) &&
            On(bob, [&] { return bob.World().ActiveScene().name == "Outpost"; });
-  }));
+  })) << host.World().ActiveScene().name << " " << alice.World().ActiveScene().name << " " << bob.World().ActiveScene().name;
   EXPECT_FALSE(log_.Has("Updating lobby failed"));
   for (MenuTestWorld* peer : {&host, &alice, &bob}) {
     EXPECT_EQ(difficulty(*peer), 3);
