@@ -24,10 +24,11 @@ TEST(LanguageManager, LooksUpRussianByLowerCaseEnglish) {
       {"Сlick to resupply", "Пополнить запас"},  // Cyrillic С, lower-cased to с
       {"LOBBY CODE:", "Код комнаты:"},
       {"Map could not be saved", "Не удалось сохранить карту"},
+      {"Lobby closed", "Комната закрыта"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(LanguageManager::GetLocalizedString(c.english), c.shown) << c.english;
-  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 188u);
+  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 197u);
 }
 
 TEST(LanguageManager, EnglishReturnsEveryTextUnchanged) {

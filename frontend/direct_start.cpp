@@ -9,7 +9,6 @@
 #include "frontend/relay_manager.h"
 #include "frontend/server_lobby_ui.h"
 #include "modes/gamemode_manager.h"
-#include "modes/lobby_settings.h"
 #include "platform/app/application.h"
 #include "platform/base/log.h"
 #include "platform/net/enet_transport.h"
@@ -162,25 +161,24 @@ platform::Routine DirectStart::AwaitSignIn(bool& signedIn) {
   signedIn = auth.IsSignedIn();
 }
 
+// Through the lobby room's form, as a player fills it in, so the room's name rules apply.
 platform::Routine DirectStart::HostLobby() {
-  platform::Ref<RelayManager> relay = RelayManager::instance.Get();
-  if (!relay) co_return Fail("the menu has no relay manager");
+  platform::Ref<ServerLobbyUi> room = ServerLobbyUi::instance.Get();
+  if (!room || !RelayManager::instance.Get()) co_return Fail("the menu has no lobby room");
   if (!PrepareOnline()) co_return;
   bool signedIn = false;
   co_await AwaitSignIn(signedIn);
   if (!signedIn) co_return Fail("not signed in to the lobby service");
-  const std::string gamemode(GamemodeManager::GamemodeName(GamemodeManager::CurrentGamemode.Get()));
-  const bool created = co_await relay->CreateLobby(options.lobby, MainMenu::PlayerName.Get(),
-                                                   MapSelectionScreen::selectedMap.Get().MapName, gamemode,
-                                                   options.privateLobby);
-  if (!created || !relay) co_return Fail("the lobby could not be created");
-  platform::NetworkManager& manager = *OnlineManager();
-  manager.ConnectionData = RelayManager::NicknamePayload();
-  platform::Log::Info("starting host");
-  if (!manager.StartHost()) co_return Fail("the host did not start");
-  WatchSceneLoads(manager);
+  room->StartCreatingLobby();
+  if (room->lobbyNameField) room->lobbyNameField->SetText(options.lobby);
+  if (room->PrivateLobby) room->PrivateLobby->SetIsOn(options.privateLobby);
+  const bool created = co_await room->CreateLobbyFromForm();
+  if (!created || !room) {
+    co_return Fail("the lobby could not be created" + (room && room->ErrorMsg ? ": " + room->ErrorMsg->text : ""));
+  }
+  WatchSceneLoads(*OnlineManager());
   started_ = true;
-  const std::string code = relay->LobbyIn.lobbyCode;
+  const std::string code = RelayManager::instance.Get()->LobbyIn.lobbyCode;
   co_await platform::Until([] {
     const platform::NetworkManager* online = OnlineManager();
     const auto* transport = online ? dynamic_cast<const platform::RelayTransport*>(online->GetTransport()) : nullptr;
@@ -198,39 +196,21 @@ platform::Routine DirectStart::JoinLobby() {
   if (!signedIn) co_return Fail("not signed in to the lobby service");
   const bool joined = co_await relay->JoinLobby(options.lobby, options.kind == Kind::JoinLobbyByCode);
   if (!joined || !relay) co_return Fail("the lobby could not be joined");
-  if (!ReadLobbyMode()) co_return;
+  ServerLobbyUi* room = ServerLobbyUi::instance.Get().Get();
+  if (!room) co_return Fail("the menu has no lobby room");
+  // The room takes the lobby's mode, and quits the lobby when it names none.
+  room->Onlobbyjoined();
+  if (!RelayManager::InLobby.Get()) co_return Fail("the lobby's mode is unknown");
   started_ = true;
-  if (ServerLobbyUi* room = ServerLobbyUi::instance.Get().Get()) room->Onlobbyjoined();
 }
 
-// A joining peer plays the lobby's mode.
-bool DirectStart::ReadLobbyMode() {
-  const platform::DataEntries& data = RelayManager::instance.Get()->LobbyIn.data;
-  const auto entry = data.find("gamemode");
-  const std::string name = entry == data.end() ? std::string() : entry->second.value;
-  const std::optional<GamemodeManager::Gamemode> mode = GamemodeManager::ParseGamemode(name);
-  if (!mode || name.empty()) {
-    Fail("the lobby's mode \"" + name + "\" is unknown");
-    return false;
-  }
-  GamemodeManager::CurrentGamemode = *mode;
-  return true;
-}
-
+// The room's start, with the developers' switch that lets a host start alone when one player is asked for.
 void DirectStart::StartMatch() {
   matchStarted_ = true;
-  if (ServerLobbyUi* room = ServerLobbyUi::instance.Get().Get()) {
-    if (LobbySettings* settings = room->GetComponent<LobbySettings>()) LobbySettings::settinsGlobal = settings->Settings;
-  }
-  ServerLobbyUi::GameStarted = true;
-  const Map selected = MapSelectionScreen::selectedMap.Get();
-  MapSelectionScreen::PlayingOnCustomMap = selected.Custom;
-  if (MapSelectionScreen* screen = MapSelectionScreen::instance.Get().Get()) {
-    screen->StartCoroutine(screen->StartLoadingNetworkScene(ServerLobbyUi::NameFromIndex(selected.MapSceneId)));
-  }
-  if (RelayManager* relay = RelayManager::instance.Get().Get(); relay && RelayManager::InLobby.Get()) {
-    relay->StopLobby();
-  }
+  ServerLobbyUi* room = ServerLobbyUi::instance.Get().Get();
+  if (!room) return Fail("the menu has no lobby room");
+  ServerLobbyUi::AllowLoneStart = true;
+  room->StartServer();
 }
 
 void DirectStart::Update() {

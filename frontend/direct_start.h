@@ -54,8 +54,7 @@ class DirectStart : public platform::Behaviour {
   bool JoinDirect();
   platform::Routine HostLobby();
   platform::Routine JoinLobby();
-  // The host's match start with `startWhen` players in: the match options, the started flag, the
-  // loading routine of the selected map, and the lobby deleted on the service.
+  // The host's match start with `startWhen` players in, through the lobby room's start.
   void StartMatch();
 
   void Start() override;
@@ -69,7 +68,6 @@ class DirectStart : public platform::Behaviour {
   // manager active. False without an online manager.
   bool PrepareOnline();
   platform::Routine AwaitSignIn(bool& signedIn);
-  bool ReadLobbyMode();
   bool InMatch() const;
   bool ClientsGone() const;
   void WatchSceneLoads(platform::NetworkManager& manager);

@@ -1,6 +1,7 @@
 #include "frontend/frontend_types.h"
 
 #include "frontend/loading_screen.h"
+#include "frontend/lobby_player.h"
 #include "frontend/main_menu.h"
 #include "frontend/main_menu_buttons.h"
 #include "frontend/map.h"
@@ -53,6 +54,12 @@ void AddMenuMethods() {
   methods.Add("ReturnToMenu", &MapSelectionScreen::ReturnToMenu);
   methods.Add("OpenMapSettings", &MapSelectionScreen::OpenMapSettings);
   methods.Add("OnPlayButtonPressed", &MapSelectionScreen::OnPlayButtonPressed);
+  methods.Add("StartCreatingLobby", &ServerLobbyUi::StartCreatingLobby);
+  methods.Add("StartLobby", &ServerLobbyUi::StartLobby);
+  methods.Add("OpenLobbySettings", &ServerLobbyUi::OpenLobbySettings);
+  methods.Add("OnLobbyQuit", &ServerLobbyUi::OnLobbyQuit);
+  methods.Add("StartServer", &ServerLobbyUi::StartServer);
+  methods.Add("OnButtonPressed", &LobbyPlayer::OnButtonPressed);
 }
 
 }  // namespace
@@ -71,7 +78,10 @@ void RegisterFrontendTypes(platform::TypeRegistry& registry) {
   RUBBLE_COMPONENT(registry, MapSelectionScreen, MaplistParent, Maps, selectedmapAnim, SelectedMapNameText,
                    SelectedMapIcon, CustomMapIcon);
   registry.Component<LoadingScreen>("LoadingScreen");
-  registry.Component<ServerLobbyUi>("ServerLobbyUi");
+  RUBBLE_COMPONENT(registry, ServerLobbyUi, PrivateLobby, ErrorMsg, LobbyCreationMenu, LobbyView, lobbyNameField,
+                   LobbyPlayerList, mapicon, selectedMap, selectedGamemode, LobbyNameText, StartServerButton,
+                   LoadingImage, MapInfo);
+  RUBBLE_COMPONENT(registry, LobbyPlayer, PlayerName, ButtonText, customColor);
   RUBBLE_COMPONENT(registry, ServerBrowser, ServerListParent, ServerInfo, MapIcon, LobbyName, OwnerName, Gamemode,
                    MapName, PlayerCount, hasPasswordText, passwordField, hideLocked, SearchField, ConnectigScreen,
                    DisconnectionMessage, JoinByCodeWindow, JoinCode, JoinByCodeError);

@@ -1,7 +1,8 @@
-// The main menu and the map list drawn through OpenGL: the title and the buttons stand out from the
-// background, and each map row shows its level's icon. The map editor's name panel, pause panel,
-// advertisement after a save and saved notice are drawn too, and the server browser, where a lobby of
-// another version shows its version in red.
+// The main menu, the map list and the lobby room drawn through OpenGL: the title and the buttons stand
+// out from the background, each map row shows its level's icon, and the lobby view shows its player
+// rows beside the open match options. The map editor's name panel, pause panel, advertisement after a
+// save and saved notice are drawn too, and the server browser, where a lobby of another version shows
+// its version in red.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "ads/sdk/ad_networks.h"
 #include "ads/sdk/placeholder_ad_screen.h"
+#include "core/networking.h"
 #include "core/pause_menu.h"
 #include "core/ui_buttons.h"
 #include "frontend/map_editor_test_steps.h"
@@ -17,12 +19,16 @@
 #include "frontend/server_browser.h"
 #include "platform/app/system_info.h"
 #include "frontend/menu_test_world.h"
-#include "platform/ui/button.h"
+#include "frontend/relay_manager.h"
+#include "frontend/server_lobby_ui.h"
+#include "modes/lobby_settings.h"
+#include "platform/net/peer_test_harness.h"
 #include "platform/render/image_file.h"
 #include "platform/render/renderer.h"
 #include "platform/render/texture_library.h"
 #include "platform/render/ui_connection.h"
 #include "platform/render/window.h"
+#include "platform/ui/button.h"
 
 namespace {
 
@@ -103,6 +109,56 @@ TEST_F(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
     ++rowsChecked;
   }
   EXPECT_GE(rowsChecked, 4);
+}
+
+platform::LobbyPlayerRecord LobbyMember(std::string id, std::string nickname, bool marked) {
+  platform::LobbyPlayerRecord player{std::move(id), {}};
+  player.data["Nickname"] = {std::move(nickname), platform::DataVisibility::Member};
+  if (marked) player.data["c"] = {"1", platform::DataVisibility::Member};
+  return player;
+}
+
+TEST_F(MenuScreenshot, TheLobbyViewWithThreePlayersAndItsSettingsWindow) {
+  platform::PeerTestHarness peers(false);
+  MenuTestWorld& menu = *menu_;
+  // The host's session with two more players, and the lobby that lists them.
+  platform::NetworkManager& manager = *MainMenu::networkManager.Get();
+  manager.SetTransport(peers.HostTransport());
+  manager.ConnectionData = platform::text::Utf8ToUtf16Le("Host");
+  Networking::RunningSingleplayer = false;
+  ASSERT_NE(platform::Content::Instantiate(menu.World(), "Network/Networking"), nullptr);
+  Networking::StartServer();
+  menu.Frames(1);
+  Networking::instance.Get()->PlayersN.Add(PlayerData("Alice", 1));
+  Networking::instance.Get()->PlayersN.Add(PlayerData("Bob", 2));
+  menu.Menu().OpenSiegeMode();
+  ServerLobbyUi& room = *ServerLobbyUi::instance.Get();
+  room.StartCreatingLobby();
+  room.LobbyCreationMenu->SetActive(false);
+  room.LobbyNameText->text = "Public Lobby: Test game";
+  room.lobbyData = platform::LobbyRecord{};
+  room.lobbyData->hostId = "h";
+  room.lobbyPlayers = {LobbyMember("h", "Host", false), LobbyMember("a", "Alice", false), LobbyMember("b", "Bob", true)};
+  RelayManager::IsLobbyOwner = true;
+  room.PlayersUpdated();
+  room.LobbyView->SetActive(true);
+  room.OpenLobbySettings();
+  menu.Frames(3);
+  const platform::Picture shot = Shot(Renderer(), "lobby");
+  const Rgb background = PixelAt(shot, Centre(*menu.Object("LobbyRoom/LobbyView/Title")) + platform::Vector2(0, 40));
+  ASSERT_EQ(room.LobbyPlayerList->ChildCount(), 3);
+  for (platform::Transform* row : room.LobbyPlayerList->Children()) {
+    EXPECT_GT(PixelAt(shot, Centre(row->gameObject()) + platform::Vector2(0, 20)).Distance(background), 20)
+        << "a player row does not show";
+    const platform::Vector2 button = Centre(row->GetChild(1)->gameObject());
+    EXPECT_GT(PixelAt(shot, button + platform::Vector2(-60, 0)).Distance(background), 40) << "no button on a row";
+  }
+  const LobbySettings& options = *room.GetComponent<LobbySettings>();
+  EXPECT_FALSE(room.MapInfo->ActiveSelf());
+  ASSERT_EQ(options.List->ChildCount(), 2) << "Difficulty and Time in Siege";
+  const platform::Vector2 arrow = Centre(options.List->GetChild(0)->GetChild(1)->GetChild(2)->gameObject());
+  EXPECT_GT(PixelAt(shot, arrow).Distance(background), 60) << "the option's arrow does not show";
+  Networking::instance.Get()->StopNet();
 }
 
 void CloseInterstitial() {

@@ -41,10 +41,7 @@ platform::RelayServerData RelayData::ServerData() const {
 RelayManager::RelayManager() = default;
 
 std::vector<std::uint8_t> RelayManager::NicknamePayload() {
-  const std::u16string name = platform::text::Utf8ToUtf16(MainMenu::PlayerName.Get());
-  std::vector<std::uint8_t> bytes;
-  for (char16_t unit : name) bytes.insert(bytes.end(), {std::uint8_t(unit & 0xFF), std::uint8_t(unit >> 8)});
-  return bytes;
+  return platform::text::Utf8ToUtf16Le(MainMenu::PlayerName.Get());
 }
 
 void RelayManager::Awake() {

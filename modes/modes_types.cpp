@@ -10,6 +10,7 @@
 #include "modes/deathmatch_manager.h"
 #include "modes/deathmatch_weapon_selection.h"
 #include "modes/gamemode_manager.h"
+#include "modes/lobby_setting_button.h"
 #include "modes/lobby_settings.h"
 #include "modes/siege_manager.h"
 #include "modes/shop_item_ui.h"
@@ -40,7 +41,8 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
   registry.Enum<LobbySetting::LobbySettingCustomMapBehaviour>({"none", "onlyOnCustomMap"});
   RUBBLE_RECORD(registry, LobbySetting, SettingName, Choice, PcChoiceOverride, Gamemodes, Choices, Description,
                 CustomMapBehaviour);
-  RUBBLE_COMPONENT(registry, LobbySettings, Settings);
+  RUBBLE_COMPONENT(registry, LobbySettings, Settings, SettingsWindow, List, SinglePlayerList);
+  RUBBLE_COMPONENT(registry, LobbySettingButton, SettingName, Selected, Description);
   RUBBLE_RECORD(registry, SiegeWave, OperatorsCount, Weapons);
   RUBBLE_RECORD(registry, SiegeWavesData, waves);
   RUBBLE_COMPONENT(registry, SiegeManager, WaveData, WaveStartTimer);
@@ -81,6 +83,10 @@ void RegisterModesTypes(platform::TypeRegistry& registry) {
     methods.Add("Undo", &SpawnMenu::Undo);
     methods.Add("CloseSpawnMenu", &SpawnMenu::CloseSpawnMenu);
     methods.Add("Cleanup", &SpawnMenu::Cleanup);
+    methods.Add("SelectNext", &LobbySettingButton::SelectNext);
+    methods.Add("SelectPrevious", &LobbySettingButton::SelectPrevious);
+    methods.Add("CloseSettings", &LobbySettings::CloseSettings);
+    methods.Add("OpenSinglePlayerSettings", &LobbySettings::OpenSinglePlayerSettings);
     return true;
   }();
   (void)methodsAdded;

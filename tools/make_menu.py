@@ -143,14 +143,14 @@ def map_selection(maps):
                                                         {"type": "Image", "fields": {"color": "#FFFFFF",
                                                                                      "raycastTarget": False}}]},
                         text("Name", "", pos=(0, -125), size=(320, 44), font=30, localized=False)]}
-    options = {"name": "Options", "components": [rect((420, -170), (340, 120)),
-                                                  {"type": "LayoutGroup", "fields": {"axis": "Vertical", "spacing": 6}}]}
+    options = option_list("Options", screen + "/Panel/Options", (420, -168), (340, 136))
     body = [
         text("Title", "Map selection", pos=(0, 310), size=(800, 60), font=44),
         maplist, box, options,
         button("Play", "Play", [(screen, "OnPlayButtonPressed")], pos=(420, -280), size=(340, 70)),
         button("Back", "Back", [(screen, "ReturnToMenu")], pos=(-480, -300), size=(200, 56)),
         button("Settings", "Settings", [(screen, "OpenMapSettings")], pos=(-260, -300), size=(200, 56)),
+        host_server_button(),
     ]
     return {"name": "MapSelection",
             "components": [rect(size=(0, 0), stretch=True), {"type": "NetworkObject"},
@@ -166,19 +166,136 @@ def choice(name, choices, default, modes, description=""):
     return {"SettingName": name, "Choice": default, "Gamemodes": modes, "Choices": choices, "Description": description}
 
 
-def lobby_room():
-    settings = [
-        choice("Difficulty", ["Easy", "Normal", "Hard", "Very hard"], 1, ["siege", "demolition", "deathmatch"]),
-        choice("Time", ["Day", "Night"], 0, ["siege", "demolition", "building", "deathmatch"]),
+def lobby_options():
+    return [
+        choice("Difficulty", ["Easy", "Normal", "Hard", "Very hard"], 1, ["siege", "demolition", "deathmatch"],
+               "How many enemies come and how much they can take"),
+        choice("Time", ["Day", "Night"], 0, ["siege", "demolition", "building", "deathmatch"],
+               "Day or night on the map"),
         choice("AI navmesh generation", ["Off", "On"], 0, ["demolition", "building", "deathmatch"],
                "Makes NPC avoid obstacles. This setting affects performance"),
-        choice("Bots", ["On", "Off"], 0, ["deathmatch"]),
-        choice("Number of bots", [str(n) for n in range(1, 9)], 3, ["deathmatch"]),
-        choice("Bot respawn time", ["%d s" % n for n in range(1, 11)], 2, ["deathmatch"]),
-        choice("Explosive", ["Allowed", "Not allowed"], 0, ["deathmatch"]),
+        choice("Bots", ["On", "Off"], 0, ["deathmatch"], "Bots fight in the match"),
+        choice("Number of bots", [str(n) for n in range(1, 9)], 3, ["deathmatch"], "How many bots fight at once"),
+        choice("Bot respawn time", ["%d s" % n for n in range(1, 11)], 2, ["deathmatch"],
+               "Time between the bots' returns"),
+        choice("Explosive", ["Allowed", "Not allowed"], 0, ["deathmatch"],
+               "Whether C4 and the rocket launcher can be chosen"),
     ]
-    return {"name": "LobbyRoom", "components": [{"type": "NetworkObject"}, {"type": "ServerLobbyUi"},
-                                                 {"type": "LobbySettings", "fields": {"Settings": settings}}]}
+
+
+ROOM = "LobbyRoom"
+FORM = ROOM + "/LobbyCreationMenu"
+VIEW = ROOM + "/LobbyView"
+PLAYERS = VIEW + "/Players"
+INFO = VIEW + "/MapInfo"
+WINDOW = VIEW + "/SettingsWindow"
+
+
+def option_list(name, path, pos, size):
+    """A scrolling column of match option rows; its content is the rows' parent."""
+    return {"name": name,
+            "components": [rect(pos, size), {"type": "Image", "fields": {"color": "#161C24C0"}},
+                           {"type": "ScrollRect", "fields": {"content": path + "/Viewport/Content",
+                                                             "viewport": path + "/Viewport",
+                                                             "horizontal": False, "vertical": True}}],
+            "children": [{"name": "Viewport", "components": [rect(size=(0, 0), stretch=True), {"type": "RectMask"}],
+                          "children": [{"name": "Content",
+                                        "components": [rect((0, 0), (size[0], size[1]), anchor=(0.5, 1),
+                                                            pivot=(0.5, 1)),
+                                                       {"type": "LayoutGroup",
+                                                        "fields": {"axis": "Vertical", "spacing": 4,
+                                                                   "padding": [0, 0, 2, 2], "stretchChildren": True,
+                                                                   "fitContent": True}}]}]}]}
+
+
+def host_server_button():
+    return button("HostServer", "Host server", [(ROOM, "StartCreatingLobby")], pos=(-40, -300), size=(200, 56))
+
+
+def private_toggle():
+    path = FORM + "/Panel/PrivateLobby"
+    return {"name": "PrivateLobby",
+            "components": [rect((-150, 10), (40, 40)), {"type": "Image", "fields": {"color": DARK}},
+                           {"type": "Toggle", "fields": {"graphic": path + "/Check"}}],
+            "children": [{"name": "Check", "components": [rect(size=(26, 26)),
+                                                          {"type": "Image", "fields": {"color": "#6CC24A",
+                                                                                       "raycastTarget": False}}]},
+                         text("Label", "Private lobby", pos=(16, 0), size=(360, 40), font=26, align="MiddleLeft",
+                              anchor=(1, 0.5), pivot=(0, 0.5))]}
+
+
+def lobby_creation_form():
+    field = FORM + "/Panel/LobbyName"
+    name_field = {"name": "LobbyName",
+                  "components": [rect((0, 90), (560, 64)), {"type": "Image", "fields": {"color": DARK}},
+                                 {"type": "InputField",
+                                  "fields": {"textComponent": field + "/Text", "placeholder": field + "/Placeholder",
+                                             "characterLimit": 40}}],
+                  "children": [text("Placeholder", "Lobby name", size=(-24, 0), font=28, align="MiddleLeft",
+                                    colour=GREY, stretch=True),
+                               text("Text", "", size=(-24, 0), font=28, align="MiddleLeft", stretch=True,
+                                    localized=False)]}
+    body = [text("Title", "Create lobby", pos=(0, 180), size=(700, 60), font=40),
+            name_field, private_toggle(),
+            text("ErrorMsg", "", pos=(0, -60), size=(700, 40), font=24, colour="#E06C5A", localized=False),
+            button("Create", "Create lobby", [(ROOM, "StartLobby")], pos=(-150, -150), size=(260, 60)),
+            button("Back", "Back", [(ROOM, "OnLobbyQuit")], pos=(150, -150), size=(260, 60), colour=GREY)]
+    return group("LobbyCreationMenu", [panel("Panel", body, size=(760, 460))], active=False)
+
+
+def lobby_map_info():
+    return {"name": "MapInfo",
+            "components": [rect((390, 40), (420, 440)), {"type": "Image", "fields": {"color": "#161C24E0"}}],
+            "children": [{"name": "MapIcon", "components": [rect((0, 70), (220, 220)),
+                                                            {"type": "Image", "fields": {"color": "#FFFFFF",
+                                                                                         "raycastTarget": False}}]},
+                         text("Map", "", pos=(0, -90), size=(400, 40), font=26, localized=False),
+                         text("Gamemode", "", pos=(0, -140), size=(400, 40), font=26, localized=False)]}
+
+
+def lobby_settings_window():
+    return {"name": "SettingsWindow", "active": False,
+            "components": [rect((390, 40), (420, 440)), {"type": "Image", "fields": {"color": "#161C24F0"}}],
+            "children": [text("Title", "Lobby settings", pos=(0, 190), size=(400, 44), font=28),
+                         option_list("Options", WINDOW + "/Options", (0, -10), (400, 330)),
+                         button("Close", "Back", [(ROOM, "CloseSettings")], pos=(0, -195), size=(200, 44),
+                                font=22)]}
+
+
+def lobby_view():
+    player_list = {"name": "Players",
+                   "components": [rect((-230, 40), (600, 440)), {"type": "Image", "fields": {"color": "#161C24C0"}}],
+                   "children": [text("Heading", "Players", pos=(0, 195), size=(560, 40), font=26, colour=GREY),
+                                {"name": "List",
+                                 "components": [rect((0, -56), (560, 370), anchor=(0.5, 1), pivot=(0.5, 1)),
+                                                {"type": "LayoutGroup",
+                                                 "fields": {"axis": "Vertical", "spacing": 6,
+                                                            "stretchChildren": True}}]},
+                                text("Loading", "Loading", pos=(0, 0), size=(560, 60), font=30, colour=GREY)]}
+    body = [text("Title", "Lobby", pos=(0, 305), size=(1100, 60), font=40, localized=False),
+            player_list, lobby_map_info(), lobby_settings_window(),
+            button("StartServer", "Start game", [(ROOM, "StartServer")], pos=(390, -270), size=(300, 64)),
+            button("Settings", "Lobby settings", [(ROOM, "OpenLobbySettings")], pos=(-80, -270), size=(260, 56)),
+            button("Leave", "Leave lobby", [(ROOM, "OnLobbyQuit")], pos=(-380, -270), size=(260, 56), colour=GREY)]
+    return panel("LobbyView", body, colour="#1E2630FF", stretch=True, size=(0, 0), active=False)
+
+
+def lobby_room():
+    """The lobby room's own canvas, above the menu's, with its match options beside it."""
+    return canvas(ROOM, [lobby_creation_form(), lobby_view()], order=10,
+                  extra=[{"type": "NetworkObject"}, {"type": "Chat"},
+                         {"type": "ServerLobbyUi",
+                          "fields": {"PrivateLobby": FORM + "/Panel/PrivateLobby", "ErrorMsg": FORM + "/Panel/ErrorMsg",
+                                     "LobbyCreationMenu": FORM, "LobbyView": VIEW,
+                                     "lobbyNameField": FORM + "/Panel/LobbyName", "LobbyPlayerList": PLAYERS + "/List",
+                                     "mapicon": INFO + "/MapIcon", "selectedMap": INFO + "/Map",
+                                     "selectedGamemode": INFO + "/Gamemode", "LobbyNameText": VIEW + "/Title",
+                                     "StartServerButton": VIEW + "/StartServer", "LoadingImage": PLAYERS + "/Loading",
+                                     "MapInfo": INFO}},
+                         {"type": "LobbySettings",
+                          "fields": {"Settings": lobby_options(), "SettingsWindow": WINDOW,
+                                     "List": WINDOW + "/Options/Viewport/Content",
+                                     "SinglePlayerList": "Canvas/MapSelection/Panel/Options/Viewport/Content"}}])
 
 
 def map_creator():

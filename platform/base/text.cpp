@@ -135,6 +135,15 @@ std::string Utf16LeToUtf8(std::span<const std::uint8_t> bytes) {
   return Utf16ToUtf8(utf16);
 }
 
+std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view utf8) {
+  std::vector<std::uint8_t> bytes;
+  for (char16_t unit : Utf8ToUtf16(utf8)) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return bytes;
+}
+
 std::size_t Utf16Length(std::string_view utf8) {
   std::size_t units = 0;
   for (std::size_t pos = 0; pos < utf8.size();) units += DecodeNext(utf8, pos) < 0x10000 ? 1 : 2;

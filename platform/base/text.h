@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::text {
 
@@ -22,6 +23,8 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // UTF-16LE bytes, as a peer sends them, to UTF-8; an odd last byte is left out.
 std::string Utf16LeToUtf8(std::span<const std::uint8_t> bytes);
+// UTF-8 to UTF-16LE bytes, as a peer sends its name.
+std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view utf8);
 // The length `Utf8ToUtf16(utf8)` would have.
 std::size_t Utf16Length(std::string_view utf8);
 

@@ -60,6 +60,7 @@ TEST(Text, Utf16LeBytesFromAPeerBecomeUtf8) {
   EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{'A', 0, 0x16, 0x04}), "A\u0416");
   EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{0x3D, 0xD8, 0x7E, 0xDC}), "\U0001F47E");  // a surrogate pair
   EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{'A', 0, 'B'}), "A") << "an odd last byte is left out";
+  EXPECT_EQ(Utf8ToUtf16Le("A\u0416\U0001F47E"), (std::vector<std::uint8_t>{'A', 0, 0x16, 0x04, 0x3D, 0xD8, 0x7E, 0xDC}));
   EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{0x00, 0xD8}), "\uFFFD");
   EXPECT_EQ(Utf16LeToUtf8(std::vector<std::uint8_t>{}), "");
 }
