@@ -1,5 +1,7 @@
 #include "platform/app/application.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -25,6 +27,8 @@ namespace {
 struct AppState {
   int targetFrameRate = 60;
   bool vsync = true;
+  bool vr = false;
+  int memoryReleases = 0;
   World* world = nullptr;
 };
 
@@ -180,5 +184,14 @@ bool Application::VSync() { return State().vsync; }
 void Application::Quit() {
   if (State().world) State().world->Quit();
 }
+
+void Application::ReleaseFreeMemory() {
+  malloc_trim(0);
+  ++State().memoryReleases;
+}
+int Application::MemoryReleases() { return State().memoryReleases; }
+
+void Application::SetVrEnabled(bool on) { State().vr = on; }
+bool Application::VrEnabled() { return State().vr; }
 
 }  // namespace platform

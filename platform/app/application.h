@@ -27,6 +27,14 @@ class Application {
   static void SetVSync(bool on);
   static bool VSync();
   static void Quit();
+
+  // Hands the allocator's free memory back to the system, as when a menu opens; counted for tests.
+  static void ReleaseFreeMemory();
+  static int MemoryReleases();
+
+  // The VR switch, set by --vr; off by default. There is no headset: VR scenes use a plain camera rig.
+  static void SetVrEnabled(bool on);
+  static bool VrEnabled();
 };
 
 }  // namespace platform
