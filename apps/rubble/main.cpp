@@ -34,7 +34,8 @@ void PrintUsage(std::FILE* to) {
       "  --mode NAME        play in the mode NAME: Demolition, Siege, Building or Deathmatch\n"
       "  --screenshot FILE  write the last frame drawn to FILE as a PNG and stop (after 30 frames\n"
       "                     unless --frames is given)\n"
-      "  --name NAME        play under the nickname NAME for this run only (it is not stored)\n",
+      "  --name NAME        play under the nickname NAME for this run only (it is not stored)\n"
+      "  --vr               play with the VR camera rig, the HUD floating in front of it\n",
       to);
 }
 
@@ -83,6 +84,8 @@ std::optional<int> ParseArguments(int argc, char** argv, platform::AppOptions& o
     }
     if (arg == "--headless") {
       options.headless = true;
+    } else if (arg == "--vr") {
+      platform::Application::SetVrEnabled(true);
     } else if (arg == "--frames") {
       if (!ParseFrames(argv[++i], options.frames)) {
         std::fprintf(stderr, "rubble: bad value \"%s\" for --frames: give a whole number from 0 to %ld\n", argv[i],
