@@ -6,6 +6,8 @@ set(RUBBLE_CONTENT_DIR "${PROJECT_SOURCE_DIR}/content")
 set(RUBBLE_TEST_ENVIRONMENT
   "RUBBLE_CONTENT_DIR=${RUBBLE_CONTENT_DIR}"
   "RUBBLE_DATA_DIR=${PROJECT_BINARY_DIR}/test-data"
+  # No test reaches a lobby service a developer may be running: those that need one start their own.
+  "RUBBLE_LOBBY_URL=http://127.0.0.1:9"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
 
 # rubble_library(NAME SOURCES ... DEPS ...): a static library of our own code with warnings as errors.

@@ -128,10 +128,22 @@ void MainMenu::OpenMapSelectionScreen(GamemodeManager::Gamemode mode, bool showC
   HideMenu();
 }
 
-void MainMenu::OpenModeWithEntry(GamemodeManager::Gamemode mode, std::size_t entry) {
+std::size_t MainMenu::PreselectedMapEntry(GamemodeManager::Gamemode mode) {
+  switch (mode) {
+    case GamemodeManager::Gamemode::Building:
+      return 5;
+    case GamemodeManager::Gamemode::Deathmatch:
+      return 9;
+    default:
+      return 0;
+  }
+}
+
+void MainMenu::OpenModeWithEntry(GamemodeManager::Gamemode mode) {
   OpenMapSelectionScreen(mode, mode != GamemodeManager::Gamemode::Building, false);
   MapSelectionScreen* screen = MapSelectionScreen::instance.Get().Get();
   if (!screen) return;
+  const std::size_t entry = PreselectedMapEntry(mode);
   if (entry < screen->Maps.size()) {
     screen->OnMapSelected(screen->Maps[entry]);
   } else {
@@ -139,10 +151,10 @@ void MainMenu::OpenModeWithEntry(GamemodeManager::Gamemode mode, std::size_t ent
   }
 }
 
-void MainMenu::OpenDemolitionMode() { OpenModeWithEntry(GamemodeManager::Gamemode::Demolition, 0); }
-void MainMenu::OpenSiegeMode() { OpenModeWithEntry(GamemodeManager::Gamemode::Siege, 0); }
-void MainMenu::OpenDeathmatchMode() { OpenModeWithEntry(GamemodeManager::Gamemode::Deathmatch, 9); }
-void MainMenu::OpenBuildingMode() { OpenModeWithEntry(GamemodeManager::Gamemode::Building, 5); }
+void MainMenu::OpenDemolitionMode() { OpenModeWithEntry(GamemodeManager::Gamemode::Demolition); }
+void MainMenu::OpenSiegeMode() { OpenModeWithEntry(GamemodeManager::Gamemode::Siege); }
+void MainMenu::OpenDeathmatchMode() { OpenModeWithEntry(GamemodeManager::Gamemode::Deathmatch); }
+void MainMenu::OpenBuildingMode() { OpenModeWithEntry(GamemodeManager::Gamemode::Building); }
 
 void MainMenu::OpenBuildingModeEdit() {
   MapCreator::MapFirstCreated = false;

@@ -37,6 +37,8 @@ class MainMenu : public platform::Behaviour {
   // A name of 2 characters or fewer is refused with an error line.
   static void SetNickname(std::string_view name);
   static std::string GetPlayerName() { return PlayerName.Get(); }
+  // The map list entry a mode's button selects: 0, 5 in Building, 9 in Deathmatch.
+  static std::size_t PreselectedMapEntry(GamemodeManager::Gamemode mode);
 
   void ShowMenu();
   void HideMenu();
@@ -59,6 +61,6 @@ class MainMenu : public platform::Behaviour {
 
  private:
   void SetMenuActive(bool active);
-  void OpenModeWithEntry(GamemodeManager::Gamemode mode, std::size_t entry);
+  void OpenModeWithEntry(GamemodeManager::Gamemode mode);
   void AdoptNetworkManagers();
 };

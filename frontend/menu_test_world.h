@@ -1,10 +1,13 @@
 // A headless world at the main menu, with the data folder in a temporary folder, the UI laid out on a
 // 1280 x 720 screen, fingers the tests move and the scripted advertising networks (so no placeholder
 // advertisement covers a game scene started from the menu): the menu tests' and the map list tests' fixture.
+// The menu's relay manager signs in to a lobby service of the world's own, on free ports, unless the
+// test runs one service for several worlds and points RUBBLE_LOBBY_URL at it (`ownLobbyService` false).
 #pragma once
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ads/sdk/scripted_ad_networks.h"
@@ -18,13 +21,19 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scripted_pointers.h"
 #include "platform/ui/ui_system.h"
+#include "services/lobby/lobby_server.h"
+#include "services/lobby/manual_clock.h"
+#include "services/lobby/test_api.h"
 #include "world/map_creator.h"
 
 class MenuTestWorld {
  public:
   static constexpr float kFrame = 0.02f;
 
-  MenuTestWorld() : world_(std::make_unique<platform::World>("menu")), scope_(*world_) {
+  explicit MenuTestWorld(bool ownLobbyService = true) {
+    if (ownLobbyService) StartLobbyService();
+    world_ = std::make_unique<platform::World>("menu");
+    scope_.emplace(*world_);
     RegisterAllTypesOnce();
     platform::Content::InstallSceneLoader();
     platform::Log::SetEcho(false);
@@ -34,7 +43,12 @@ class MenuTestWorld {
     ScriptedAdNetworks::Install();
     LoadMenu();
   }
-  ~MenuTestWorld() { platform::Log::SetEcho(true); }
+  ~MenuTestWorld() {
+    scope_.reset();
+    world_.reset();
+    if (service_) service_->Stop();
+    platform::Log::SetEcho(true);
+  }
 
   platform::World& World() { return *world_; }
   void Frames(int count) { world_->StepFrames(count, kFrame); }
@@ -72,9 +86,17 @@ class MenuTestWorld {
   }
 
  private:
+  void StartLobbyService() {
+    service_ = std::make_unique<services::lobby::LobbyServer>(services::lobby::LoopbackTestConfig(), clock_);
+    if (service_->Start()) serviceEnv_.emplace("RUBBLE_LOBBY_URL", "http://127.0.0.1:" + std::to_string(service_->HttpPort()));
+  }
+
   platform::TestFolder data_;
   platform::ScopedEnv dataEnv_{"RUBBLE_DATA_DIR", data_.Path().string()};
+  services::lobby::ManualClock clock_;
+  std::unique_ptr<services::lobby::LobbyServer> service_;
+  std::optional<platform::ScopedEnv> serviceEnv_;
   std::unique_ptr<platform::World> world_;
-  platform::World::Scope scope_;
+  std::optional<platform::World::Scope> scope_;
   platform::ScriptedPointers fingers_;
 };

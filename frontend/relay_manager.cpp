@@ -20,13 +20,6 @@ namespace {
 platform::DataEntry Member(std::string value) { return {std::move(value), platform::DataVisibility::Member}; }
 platform::DataEntry Public(std::string value) { return {std::move(value), platform::DataVisibility::Public}; }
 
-std::vector<std::uint8_t> NicknamePayload() {
-  const std::u16string name = platform::text::Utf8ToUtf16(MainMenu::PlayerName.Get());
-  std::vector<std::uint8_t> bytes;
-  for (char16_t unit : name) bytes.insert(bytes.end(), {std::uint8_t(unit & 0xFF), std::uint8_t(unit >> 8)});
-  return bytes;
-}
-
 }  // namespace
 
 RelayData RelayData::FromAllocation(const platform::RelayAllocation& allocation) {
@@ -46,6 +39,13 @@ platform::RelayServerData RelayData::ServerData() const {
 }
 
 RelayManager::RelayManager() = default;
+
+std::vector<std::uint8_t> RelayManager::NicknamePayload() {
+  const std::u16string name = platform::text::Utf8ToUtf16(MainMenu::PlayerName.Get());
+  std::vector<std::uint8_t> bytes;
+  for (char16_t unit : name) bytes.insert(bytes.end(), {std::uint8_t(unit & 0xFF), std::uint8_t(unit >> 8)});
+  return bytes;
+}
 
 void RelayManager::Awake() {
   if (!instance.Get()) instance = this;

@@ -53,6 +53,9 @@ class RelayManager : public platform::Behaviour {
 
   RelayManager();
 
+  // The connection payload a peer sends when it starts: the nickname as UTF-16LE bytes.
+  static std::vector<std::uint8_t> NicknamePayload();
+
   // True once the lobby exists and the online transport is set for hosting; the caller starts
   // the host.
   platform::AsyncOp<bool> CreateLobby(std::string lobbyname, std::string Owner, std::string map, std::string gamemode,

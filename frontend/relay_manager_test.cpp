@@ -24,13 +24,12 @@ class RelayManagerTest : public platform::OnlineTest {
     while (!menus_.empty()) menus_.pop_back();
     OnlineTest::TearDown();
   }
-  // A menu world with a relay manager that has signed in.
+  // A menu world whose relay manager has signed in to the test's service.
   MenuTestWorld& MenuPeer(const std::string& nickname) {
-    menus_.push_back(std::make_unique<MenuTestWorld>());
+    menus_.push_back(std::make_unique<MenuTestWorld>(false));
     MenuTestWorld& peer = *menus_.back();
     World::Scope scope(peer.World());
     MainMenu::PlayerName = nickname;
-    peer.World().CreateGameObject("RelayManager").AddComponent<RelayManager>();
     EXPECT_TRUE(Step([&] { return Online(peer.World()).Auth().IsSignedIn(); })) << nickname << " did not sign in";
     return peer;
   }
@@ -169,7 +168,7 @@ TEST_F(RelayManagerTest, TwoClientsJoinByCodeAndByIdThroughTheRelayAndAreLetIn) 
 TEST_F(RelayManagerTest, FailedCreatesAndJoinsReturnFalseWithTheirLineAndLeaveNothingBehind) {
   MenuTestWorld& host = MenuPeer("Host");
   MenuTestWorld& guest = MenuPeer("Guest");
-  std::string noRelayLobby;
+  std::string noRelayLobby, fullLobby;
   {
     World::Scope scope(host.World());
     platform::CreateLobbyOptions options;
@@ -177,7 +176,12 @@ TEST_F(RelayManagerTest, FailedCreatesAndJoinsReturnFalseWithTheirLineAndLeaveNo
     auto made = OnlineTest::Await(Online(host.World()).Lobbies().CreateLobby("No relay", 8, options));
     ASSERT_TRUE(made);
     noRelayLobby = made.Value().id;
+    auto small = OnlineTest::Await(Online(host.World()).Lobbies().CreateLobby("Two seats", 2, options));
+    ASSERT_TRUE(small);
+    fullLobby = small.Value().id;
   }
+  World& filler = SignedInPeer("filler");
+  ASSERT_TRUE(OnlineTest::Await(Online(filler).Lobbies().JoinLobbyById(fullLobby, {})));
   const struct {
     const char* name;
     std::function<platform::AsyncOp<bool>()> call;
@@ -187,6 +191,7 @@ TEST_F(RelayManagerTest, FailedCreatesAndJoinsReturnFalseWithTheirLineAndLeaveNo
       {"unknown code", [] { return RelayManager::instance.Get()->JoinLobby("ZZZZZZ", true); }, "Cannot join lobby: "},
       {"a code naming no allocation", [&] { return RelayManager::instance.Get()->JoinLobby(noRelayLobby, false); },
        "Cannot join lobby: "},
+      {"a full lobby", [&] { return RelayManager::instance.Get()->JoinLobby(fullLobby, false); }, "Cannot join lobby: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +209,7 @@ TEST_F(RelayManagerTest, FailedCreatesAndJoinsReturnFalseWithTheirLineAndLeaveNo
   }
   // The join of the lobby without a relay succeeded at the service: the player gave its slot back.
   ASSERT_TRUE(Step([&] { return Seen(host, noRelayLobby).players.size() == 1; }));
+  EXPECT_EQ(Seen(host, fullLobby).players.size(), 2u);
 
   // A host that holds as many relay allocations as the service gives one player creates nothing.
   World::Scope scope(host.World());
@@ -242,5 +248,68 @@ TEST_F(RelayManagerTest, TheOwnerLeavingDeletesTheLobbyAndAMemberRemovesItself) 
   EXPECT_FALSE(RelayManager::IsLobbyOwner.Get());
   ASSERT_TRUE(Step([&] { return OnlineTest::AwaitError(Online(host.World()).Lobbies().GetLobby(id)).status == 404; }));
 }
+
+// Each menu load brings a new relay manager that hooks the sign-in notices; the old one's hooks end
+// with it, and the player stays signed in across the loads.
+TEST_F(RelayManagerTest, AfterThreeMenuLoadsOneSignOutIsLoggedOnce) {
+  MenuTestWorld& menu = MenuPeer("Host");
+  World::Scope scope(menu.World());
+  const std::string player = Online(menu.World()).Auth().PlayerId();
+  menu.LoadMenu();
+  menu.LoadMenu();
+  // The new manager hooks the notices once the service has answered its initialisation.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  Step([&] { return std::chrono::steady_clock::now() > until; });
+  EXPECT_EQ(Online(menu.World()).Auth().PlayerId(), player) << "a reloaded menu signs in again";
+  const int before = log_.Count("Signed out");
+  Online(menu.World()).Auth().SignOut();
+  menu.Frames(2);
+  EXPECT_EQ(log_.Count("Signed out") - before, 1);
+}
+
+// A service that cannot be reached, or that serves another environment: no sign-in, and every call
+// fails with its line and leaves the flags clear, without a crash.
+class RelayManagerWithoutServiceTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RelayManagerWithoutServiceTest, NoSignInAndEveryCallFailsCleanly) {
+  const bool reachable = GetParam();
+  services::lobby::ManualClock clock;
+  services::lobby::LobbyServerConfig config = services::lobby::LoopbackTestConfig();
+  config.environments = {"staging"};
+  services::lobby::LobbyServer server(config, clock);
+  ASSERT_TRUE(server.Start());
+  const std::string address = reachable ? "http://127.0.0.1:" + std::to_string(server.HttpPort()) : "http://127.0.0.1:9";
+  platform::ScopedEnv url("RUBBLE_LOBBY_URL", address);
+  platform::LogCapture log;
+  MenuTestWorld menu(false);
+  World::Scope scope(menu.World());
+  const auto settled = [&] { return log.Has("The online services could not be initialised"); };
+  for (int i = 0; i < 2000 && !settled(); ++i) {
+    menu.Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(settled());
+  EXPECT_FALSE(menu.World().GetSystem<platform::OnlineServices>().Auth().IsSignedIn());
+  RelayManager& relay = *RelayManager::instance.Get();
+  for (auto call : {std::function([&] { return relay.CreateLobby("Test game", "Host", "Outpost", "Demolition", false); }),
+                    std::function([&] { return relay.JoinLobby("ABCDEF", true); })}) {
+    platform::AsyncOp<bool> done = call();
+    for (int i = 0; i < 2000 && !done.IsDone(); ++i) {
+      menu.Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(done.IsDone());
+    EXPECT_FALSE(done.Take());
+    EXPECT_FALSE(RelayManager::InLobby.Get());
+    EXPECT_FALSE(RelayManager::IsLobbyOwner.Get());
+  }
+  EXPECT_TRUE(log.Has("Cannot join lobby: "));
+  server.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, RelayManagerWithoutServiceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "UnknownEnvironment" : "Unreachable";
+                         });
 
 }  // namespace

@@ -260,6 +260,7 @@ def menu_scene(maps):
                                                   "NotificationMessage": "Canvas/NotificationView/Message"}}]},
         lobby_room(),
         {"name": "StorefrontManager", "components": [{"type": "StorefrontManager"}]},
+        {"name": "RelayManager", "components": [{"type": "RelayManager"}]},
         {"name": "Ad", "components": [{"type": "Ad"}]},
         canvas("Canvas", hud),
         loading,

@@ -278,6 +278,88 @@ TEST_P(DestructionEchoTest, ReceivedPointsOutsideTheBoundsAreRefusedNamingTheSen
 INSTANTIATE_TEST_SUITE_P(Transports, DestructionEchoTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Enet" : "Loopback"; });
 
+// A host and two clients, over the loopback transport and once over ENet.
+class DestructionThreePeersTest : public DestructionEchoTest {
+ protected:
+  void SetUp() override {
+    DestructionEchoTest::SetUp();
+    if (HasFatalFailure()) return;
+    other_ = std::make_unique<Peer>("other", peers_->ClientTransport(host_->network_->GetTransport()));
+    peers_->Add(*other_->world);
+    {
+      World::Scope scope(*other_->world);
+      ASSERT_TRUE(other_->network_->StartClient());
+    }
+    ASSERT_TRUE(PumpUntil([&] { return other_->network_->IsConnectedClient() && other_->manager->IsSpawned(); }));
+    host_->hits = client_->hits = other_->hits = 0;
+  }
+  void TearDown() override {
+    other_.reset();
+    DestructionEchoTest::TearDown();
+  }
+  std::vector<Peer*> All() const { return {host_.get(), client_.get(), other_.get()}; }
+
+  std::unique_ptr<Peer> other_;
+};
+
+TEST_P(DestructionThreePeersTest, AClientsHitIsAppliedOnceOnTheHostAndOnTheOtherClient) {
+  client_->Hit({-0.1f, 1, 0});
+  Settle();
+  EXPECT_LT(host_->Plates(), 16);
+  EXPECT_EQ(host_->hits, 1);
+  EXPECT_EQ(other_->hits, 1);
+  EXPECT_EQ(client_->hits, 2) << "its own hit, and the host's echo of it";
+  EXPECT_EQ(client_->Layout(), host_->Layout());
+  EXPECT_EQ(other_->Layout(), host_->Layout());
+}
+
+TEST_P(DestructionThreePeersTest, ASinglePlayerHitSendsNothing) {
+  {
+    World::Scope scope(*host_->world);
+    Networking::RunningSingleplayer = true;
+  }
+  host_->Hit({-0.1f, 1, 0});
+  Settle();
+  EXPECT_LT(host_->Plates(), 16);
+  EXPECT_EQ(client_->Plates(), 16);
+  EXPECT_EQ(other_->Plates(), 16);
+}
+
+// One client's shot reaches the host while the host works off a long hit of its own; in one frame
+// the other client sends a fire point, a rocket's point and a shot. Every peer ends with the same
+// plates, and fire breaks no brick.
+TEST_P(DestructionThreePeersTest, AScriptedVolleyLeavesTheSamePlatesOnEveryPeer) {
+  {
+    World::Scope scope(*other_->world);
+    other_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, 0.75f}, 0.5f, 0.2f, false));
+  }
+  StepAll();
+  {
+    World::Scope scope(*host_->world);
+    host_->manager->DoDamage(StructureTestScene::At({-0.1f, 0.25f, -0.75f}), 0.05f, 0.2f, std::nullopt, false, false);
+  }
+  {
+    World::Scope scope(*client_->world);
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 0.25f, 0.75f}, 0.4f, 0.2f, true));
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.75f, -0.75f}, 0.2f, 0.3f, false));
+    client_->manager->SendDamageToServer_ServerRpc(NetRayHit({-0.1f, 1.0f, 0.0f}, 0.5f, 0.2f, false));
+  }
+  Settle();
+  for (Peer* peer : All()) {
+    SCOPED_TRACE(peer->world->Name());
+    World::Scope scope(*peer->world);
+    auto& physics = peer->world->GetSystem<platform::PhysicsWorld>();
+    EXPECT_TRUE(physics.Raycast({-5, 0.25f, 0.75f}, {1, 0, 0}, 10).has_value()) << "fire broke brick";
+    for (const Vector3 gone : {Vector3{-5, 1.75f, 0.75f}, Vector3{-5, 0.25f, -0.75f}, Vector3{-5, 1.75f, -0.75f}}) {
+      EXPECT_FALSE(physics.Raycast(gone, {1, 0, 0}, 10).has_value()) << gone.y << " " << gone.z;
+    }
+    EXPECT_EQ(peer->Layout(), host_->Layout());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, DestructionThreePeersTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Enet" : "Loopback"; });
+
 TEST_F(DestructionNetTest, TheLeadingRunOfPointsWithTheSameValuesBecomesOneCallAndTheRestWait) {
   {
     World::Scope scope(*client_->world);

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/app/platform_types.h"
 #include "platform/base/log.h"
@@ -30,6 +32,9 @@ struct AppState {
   bool vr = false;
   int memoryReleases = 0;
   World* world = nullptr;
+  // Set by Exit: the status for main and the last line.
+  std::optional<int> exitStatus;
+  std::string exitReason;
 };
 
 AppState& State() {
@@ -77,6 +82,7 @@ bool KeepRunning(const World& world, const AppOptions& options, int frame) {
 
 std::string StopReason(const World& world, int frames) {
   if (interrupted) return "Stopped: interrupted";
+  if (State().exitStatus) return State().exitReason;
   if (world.QuitRequested()) return "Stopped: the game quit or its window was closed";
   return "Stopped at the frame limit of " + std::to_string(frames);
 }
@@ -88,15 +94,6 @@ bool Capture(World& world, const AppOptions& options) {
   return true;
 }
 
-RunEnd RunHeadless(World& world, const AppOptions& options) {
-  if (options.frames < 0) Log::Info("Running headless until interrupted (Ctrl+C)");
-  RunEnd end;
-  for (; KeepRunning(world, options, end.frames); ++end.frames) world.Step(kHeadlessFrame);
-  end.ok = Capture(world, options);
-  end.reason = StopReason(world, end.frames);
-  return end;
-}
-
 // Waits out the rest of the frame's budget unless the display paces the swaps.
 void PaceFrame(std::chrono::steady_clock::time_point frameStart, bool displayPaces) {
   const int target = State().targetFrameRate;
@@ -104,6 +101,25 @@ void PaceFrame(std::chrono::steady_clock::time_point frameStart, bool displayPac
   const auto budget = std::chrono::duration<double>(1.0 / target);
   const auto spent = std::chrono::steady_clock::now() - frameStart;
   if (spent < budget) std::this_thread::sleep_for(budget - spent);
+}
+
+RunEnd RunHeadless(World& world, const AppOptions& options) {
+  if (options.frames < 0) Log::Info("Running headless until interrupted (Ctrl+C)");
+  RunEnd end;
+  auto last = std::chrono::steady_clock::now();
+  for (; KeepRunning(world, options, end.frames); ++end.frames) {
+    if (!options.realTime) {
+      world.Step(kHeadlessFrame);
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    world.Step(std::chrono::duration<float>(start - last).count());
+    last = start;
+    PaceFrame(start, false);
+  }
+  end.ok = Capture(world, options);
+  end.reason = StopReason(world, end.frames);
+  return end;
 }
 
 void ConnectUi(World& world) {
@@ -172,7 +188,9 @@ int Application::Run(const AppOptions& options, const std::function<void(World&)
   PreferenceStore::Default().Save();
   State().world = nullptr;
   Log::Info("Ran " + std::to_string(end.frames) + " frames");
-  Log::Write(end.reasonLevel, end.reason);
+  const std::optional<int> status = State().exitStatus;
+  Log::Write(status && *status != 0 ? LogLevel::Error : end.reasonLevel, end.reason);
+  if (status) return *status;
   return end.ok ? 0 : 1;
 }
 
@@ -185,6 +203,11 @@ void Application::Quit() {
   if (State().world) State().world->Quit();
 }
 
+void Application::Exit(int status, std::string reason) {
+  State().exitStatus = status;
+  State().exitReason = std::move(reason);
+  Quit();
+}
 void Application::ReleaseFreeMemory() {
   malloc_trim(0);
   ++State().memoryReleases;

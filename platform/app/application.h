@@ -13,6 +13,9 @@ struct AppOptions {
   int frames = -1;        // frames to run before quitting; -1 runs until the player quits
   std::string scene;      // a scene by name; empty opens build index 0
   std::string screenshot; // a PNG written from the last frame drawn
+  // Headless frames take the time that really passed, paced to the target frame rate as in a
+  // window, so that a headless peer keeps time with the other processes it plays with.
+  bool realTime = false;
   std::string title = "Rubble";
 };
 
@@ -27,6 +30,8 @@ class Application {
   static void SetVSync(bool on);
   static bool VSync();
   static void Quit();
+  // Quits at the end of the frame with this exit status; `reason` becomes the last log line.
+  static void Exit(int status, std::string reason);
 
   // Hands the allocator's free memory back to the system, as when a menu opens; counted for tests.
   static void ReleaseFreeMemory();
