@@ -188,6 +188,7 @@ TEST_F(ChatBoxTest, TheHudsBoxStartsClosedAndHidesALineAfterFiveSeconds) {
   EXPECT_FALSE(chat_->ChatOpened);
   EXPECT_FALSE(chat_->ChatField->gameObject().ActiveSelf());
   EXPECT_FALSE(chat_->SendButton->ActiveSelf());
+  EXPECT_FALSE(chat_->Background->ActiveSelf());
   Write("first");
   EXPECT_EQ(Colour(0), chat_->HiddenColor);
   Seconds(4.9f);
@@ -206,6 +207,7 @@ TEST_F(ChatBoxTest, OpeningShowsEveryLineBrightAndKeepsThemUntilItCloses) {
   EXPECT_TRUE(chat_->ChatOpened);
   EXPECT_TRUE(chat_->ChatField->IsFocused());
   EXPECT_TRUE(chat_->SendButton->ActiveSelf());
+  EXPECT_TRUE(chat_->Background->ActiveSelf());
   EXPECT_TRUE(chat_->content->raycastTarget);
   for (std::size_t i : {0u, 1u}) {
     EXPECT_TRUE(Shown(i));

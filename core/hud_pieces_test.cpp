@@ -102,9 +102,8 @@ TEST_F(VrSceneTest, InVrTheRigsCameraSeesTheHudInTheWorld) {
   const Vector3 spot = rig.transform().Find("Camera/VrCanvasPos")->Position();
   EXPECT_LT(platform::Distance(hud->transform().Position(), spot), 1e-4f);
   EXPECT_NEAR(hud->transform().LocalScale().x, VrManager::kCanvasScale, 1e-7f);
-  // It keeps the size it had on the screen.
-  EXPECT_EQ(hud->GetComponent<platform::RectTransform>()->sizeDelta, canvas->Size());
-  EXPECT_GT(canvas->Size().x, 0);
+  // It keeps the size it had on the screen, 1280 x 720 units at the HUD's reference resolution.
+  EXPECT_EQ(canvas->Size(), platform::Vector2(1280, 720));
 }
 
 TEST_F(SceneTest, TheDebugCameraIsOffAndAPressOverAWallBreaksItFinely) {

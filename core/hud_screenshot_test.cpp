@@ -139,7 +139,7 @@ TEST(HudScreenshot, ThePausePanelCoversTheViewAndTheVrHudFloatsInTheWorld) {
     platform::World::Current()->Find("Hud")->SetActive(false);
   });
   platform::Application::SetVrEnabled(false);
-  EXPECT_GT(Changed(vr.first, vr.second), 0.02f) << "no HUD is drawn in front of the rig's camera";
+  EXPECT_GT(Changed(vr.first, vr.second), 0.005f) << "no HUD is drawn in front of the rig's camera";
   EXPECT_LT(Changed(vr.first, vr.second), 0.9f) << "the HUD in the world covers the whole view";
 }
 

@@ -26,9 +26,7 @@ void VrManager::PlaceCanvas(platform::GameObject& holder) {
     // In the world the canvas is as large as its rectangle: it keeps the size it had on the screen.
     const platform::Vector2 size = canvas->Size();
     canvas->renderMode = platform::Canvas::RenderMode::WorldSpace;
-    if (auto* rect = canvas->GetComponent<platform::RectTransform>(); rect && rect->sizeDelta == platform::Vector2(0)) {
-      rect->sizeDelta = size;
-    }
+    if (auto* rect = canvas->GetComponent<platform::RectTransform>()) rect->sizeDelta = size;
   }
   if (VrCanvasPos) holder.transform().SetPosition(VrCanvasPos->Position());
   holder.transform().SetLocalScale(platform::Vector3(kCanvasScale));

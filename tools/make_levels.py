@@ -172,11 +172,15 @@ class Level:
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+# The rig's camera sees what the player's does: everything but the player's own body.
+VR_CAMERA = {"fieldOfView": 70, "nearClipPlane": 0.05, "cullingMask": 4294836223}
+
+
 def vr_manager(at):
     """The VR switch with its camera rig at the player's start; outside VR it removes both."""
     rig = {"name": "VrRig", "active": False, "position": at,
-           "children": [{"name": "Camera", "tag": "MainCamera", "position": [0, 0.6, 0],
-                         "components": [{"type": "Camera"}],
+           "children": [{"name": "Camera", "tag": "MainCamera", "position": [0, 0.7, 0],
+                         "components": [{"type": "Camera", "fields": VR_CAMERA}],
                          "children": [{"name": "VrCanvasPos", "position": [0, 0, 1.5]}]}]}
     return {"name": "VrManager", "components": [{"type": "VrManager", "fields": {
         "Rig": "VrManager/VrRig", "MainCamera": "LocalPlayer/Camera", "canvases": ["Hud"],
