@@ -29,8 +29,10 @@ bool FireVehicleRocket(const platform::TemplateRef& rocket, platform::Vector3 po
   platform::GameObject* copy = platform::Content::Instantiate(vehicle.GetWorld(), rocket.path);
   if (!copy) return false;
   IgnoreBody(*copy, &vehicle);
-  copy->transform().SetPositionAndRotation(position, platform::LookRotation(platform::Normalized(direction)));
-  if (auto* launched = copy->GetComponent<Rocket>()) launched->owner = sender;
+  auto* launched = copy->GetComponent<Rocket>();
+  const platform::Vector3 along = platform::Normalized(direction);
+  copy->transform().SetPositionAndRotation(position, platform::LookRotation(launched && launched->invert ? -along : along));
+  if (launched) launched->owner = sender;
   if (auto* object = copy->GetComponent<platform::NetworkObject>()) {
     if (object->Template.empty()) object->Template = rocket.path;
     if (!object->IsSpawned()) object->SpawnWithOwnership(sender);

@@ -92,6 +92,38 @@ TEST(MapSelection, ListsTheCustomFilesThatSuitTheModeAndSkipsTheBadOnes) {
   EXPECT_EQ(upper.saveFile->spawnPoints.size(), 1u);
 }
 
+TEST(MapSelection, HostileFilesAreRefusedWithOneLineEachAndTheGoodFilesBesideThemStillListed) {
+  MenuTestWorld menu;
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"empty.lwk", ""},
+      {"bom-only.lwk", "\xEF\xBB\xBF"},
+      {"bad-utf8.lwk", "{\"FileName\":\"\xC3\x28\"}"},
+      {"truncated.lwk", Record(5, true).substr(0, 40)},
+      {"garbage.lwk", Record(5, true) + "}"},
+      {"string.lwk", "\"fort\""},
+      {"object-blocks.lwk", "{\"blockSaves\":{}}"},
+      {"null-spawns.lwk", "{\"spawnPoints\":null}"},
+      {"deep.lwk", "{\"blockSaves\":" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+      {"deep-unknown.lwk", "{\"other\":" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+      {"huge-number.lwk", "{\"sceneid\":5,\"sunIntensity\":1e400}"},
+      {"nan.lwk", "{\"sceneid\":NaN}"},
+      {"over.lwk", "{\"sceneid\":5" + std::string(16u * 1024 * 1024, ' ') + "}"}};
+  for (const auto& [name, text] : refused) menu.WriteMap(name, text);
+  menu.WriteMap("good.lwk", Record(5, true));
+  std::string outside = Record(6, true);
+  outside.replace(outside.find("\"fort\""), 6, "\"../../x\"");
+  menu.WriteMap("renamed.lwk", outside);
+  platform::LogCapture log;
+  const auto custom = MapSelectionScreen::ReadCustomMaps(MapCreator::GetMapsFolder(), Gamemode::Siege, menu.Screen().Maps);
+  ASSERT_EQ(custom.size(), 2u);
+  const Map& renamed = custom[0].MapName == "renamed" ? custom[0] : custom[1];
+  EXPECT_EQ(renamed.saveFile->FileName, "renamed") << "a stored name leading out of the folder is the file's own";
+  EXPECT_EQ(log.Count(platform::LogLevel::Error, ""), static_cast<int>(refused.size()));
+  for (const auto& [name, text] : refused) {
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, (MapCreator::GetMapsFolder() / name).string()), 1) << name;
+  }
+}
+
 TEST(MapSelection, ReopeningReplacesTheCustomRowsAndShowsTheModesBuiltInMaps) {
   MenuTestWorld menu;
   menu.WriteMap("a.lwk", Record(5, true));

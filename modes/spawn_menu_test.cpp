@@ -9,6 +9,7 @@
 
 #include "apps/rubble/game_types.h"
 #include "apps/rubble/single_player_start.h"
+#include "combat/vehicle.h"
 #include "combat/weapon_controller.h"
 #include "core/language_manager.h"
 #include "modes/gamemode_manager.h"
@@ -96,6 +97,28 @@ TEST_F(SpawnMenuTest, VehiclesShowOnlyWhereTheSceneAllowsThemAndAButtonShowsPict
   EXPECT_EQ(platform::ChildObject(ragdoll.transform(), 2)->GetComponent<platform::Text>()->text,
             LanguageManager::GetLocalizedString("Ragdoll"));
   EXPECT_NE(LanguageManager::GetLocalizedString("Ragdoll"), "Ragdoll");
+}
+
+TEST_F(SpawnMenuTest, VehicleTestOffersTheThreeVehiclesAndTheCarButtonPlacesACarOnItsWheels) {
+  Load("VehicleTest");
+  std::vector<std::string> vehicles;
+  SpawnMenuItemButton* car = nullptr;
+  for (SpawnMenuItemButton* button : Grid()) {
+    if (button->item.ItemType != Type::Vehicle) continue;
+    vehicles.push_back(button->item.Name);
+    if (button->item.Name == "Car") car = button;
+  }
+  EXPECT_EQ(vehicles, (std::vector<std::string>{"Car", "Tank", "Helicopter"}));
+  ASSERT_NE(car, nullptr);
+  const std::size_t before = world_.FindObjectsOfType<Vehicle>().size();
+  Aim({20, 3, 20}, {0, -1, 0});
+  car->OnClicked();
+  Frames(40);
+  ASSERT_EQ(world_.FindObjectsOfType<Vehicle>().size(), before + 1);
+  const GameObject& placed = *Placed();
+  EXPECT_NEAR(placed.transform().Position().x, 20, 0.2f);
+  EXPECT_NEAR(placed.transform().Position().y, 0.6f, 0.3f) << "standing on its wheels";
+  EXPECT_GT(placed.transform().Up().y, 0.98f);
 }
 
 TEST_F(SpawnMenuTest, TheMenuOpensAndClosesWithItsBackgroundAndShowsTheHostsControlsInSinglePlayer) {
@@ -244,7 +267,8 @@ TEST_F(SpawnMenuTest, TheSwitchesSetTheRulesFromTheirToggles) {
 TEST_F(SpawnMenuTest, TheCatalogueNamesWeaponsOfTheTableAndTemplatesThatExist) {
   Load();
   const std::vector<SpawnMenuItem>& items = Menu().itemsData.Items;
-  const std::vector<std::string> names = {"Shotgun", "RPG", "Operator", "Bot", "Ragdoll", "Crate", "Barrel"};
+  const std::vector<std::string> names = {"Shotgun", "RPG",    "Operator", "Bot",       "Ragdoll",
+                                          "Crate",   "Barrel", "Car",      "Tank",      "Helicopter"};
   ASSERT_GE(items.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(items[i].Name, names[i]) << "ids are append only";
   WeaponController& rig = *WeaponController::instance.Get();

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the vehicle templates (car, tank, helicopter and their wrecks), the tank's gun and the
-helicopter's rotor animations, the track material, the catalogue icons and the catalogue rows."""
+helicopter's rotor animations, the track material, the catalogue icons and the catalogue rows, and
+the spawn menu's vehicle rows."""
 import json
 import os
 import struct
@@ -51,14 +52,14 @@ def rig(centre_y):
                 {"type": "Camera", "fields": {"fieldOfView": 70, "nearClipPlane": 0.1}}, {"type": "AudioListener"}]}]}]}
 
 
-def vehicle_root(name, mass, box, centre, fields, extra=()):
+def vehicle_root(name, mass, box, centre, fields, extra=(), drag=0):
     core = {"Camera": "OrbitCenter/CameraRest/Camera", "CameraOrbitCenter": "OrbitCenter", "ExitPos": "ExitPos",
             "DriverVisual": "Driver", "DestroyedModel": "Vehicles/" + name + "Wreck", "LowDamageEffect": "SmokeLow",
             "HighDamageEffect": "SmokeHigh", "CriticalDamageEffect": "SmokeCritical", "SelfDamageSound": "Impact"}
     core.update(fields)
     return {"name": name, "tag": "Vehicle", "layer": "Vehicle", "components": [
         {"type": "NetworkObject", "fields": {"Template": "Vehicles/" + name, "DontDestroyWithOwner": True}},
-        {"type": "Rigidbody", "fields": {"mass": mass}},
+        {"type": "Rigidbody", "fields": {"mass": mass, "drag": drag} if drag else {"mass": mass}},
         {"type": "BoxCollider", "fields": {"size": box, "center": centre}},
         {"type": "Damagable"},
         {"type": "NetworkTransform", "fields": {"OwnerAuthority": True}},
@@ -126,7 +127,7 @@ def tank():
     root["components"].insert(-1, root["components"].pop())  # the Tank after the Vehicle it reads
     root["children"] = [
         model("Hull", "Cube", [0, 0.2, 0], [2.6, 1.1, 6], [0.33, 0.38, 0.24]),
-        model("Tracks", "Cube", [0, -0.1, 0], [3.4, 0.9, 6.4], [0.15, 0.15, 0.14],
+        model("Tracks", "TrackPair", [0, -0.1, 0], [3.4, 0.9, 6.4], [0.15, 0.15, 0.14],
               material=["TankTrack", "TankTrack"]),
         {"name": "Tower", "position": [0, 1.1, 0], "components": [{"type": "AudioSource", "fields": {
             "clip": "Engine", "loop": True, "playOnAwake": True, "spatialBlend": 1, "volume": 0, "pitch": 2}}],
@@ -169,7 +170,7 @@ def helicopter():
         {"type": "Helicopter", "fields": {
             "VerticalForce": 6, "TiltForce": 15, "PanForce": 1.5, "LerpForce": 2, "ReloadDuration": 0.5,
             "Rocket": "Projectiles/Rocket", "RocketLauncherMuzzle": "Launcher/Muzzle", "ShootSound": "RocketLaunch",
-            "HeliAnim": "Rotors"}}])
+            "HeliAnim": "Rotors"}}], drag=1)  # the air slows it, so a released pedal stops a climb
     root["components"].insert(-1, root["components"].pop())
     skid = lambda name, x: {"name": name, "position": [x, -0.45, 0.3], "components": [
         {"type": "BoxCollider", "fields": {"size": [0.15, 0.15, 3.6]}}],
@@ -239,8 +240,40 @@ def catalogue():
         f.write("\n")
 
 
+def find_component(node, kind):
+    for component in node.get("components", []):
+        if component["type"] == kind:
+            return component
+    for child in node.get("children", []):
+        found = find_component(child, kind)
+        if found:
+            return found
+    return None
+
+
+def spawn_menu():
+    """The vehicle rows of the spawn menu's table: a row's place is its id on the wire, so a row
+    already there is rewritten where it stands and a new one goes to the end."""
+    path = os.path.join(ROOT, "templates", "Ui", "SpawnMenu.json")
+    with open(path) as f:
+        menu = json.load(f)
+    rows = find_component(menu, "SpawnMenu")["fields"]["itemsData"]["Items"]
+    for name in ("Car", "Tank", "Helicopter"):
+        row = {"Name": name, "Image": "textures/Icons/Spawn/%s.png" % name, "Prefab": "Vehicles/" + name,
+               "ItemType": "Vehicle"}
+        at = [i for i, r in enumerate(rows) if r["Name"] == name]
+        if at:
+            rows[at[0]] = row
+        else:
+            rows.append(row)
+    with open(path, "w") as f:
+        json.dump(menu, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
 if __name__ == "__main__":
     car()
     tank()
     helicopter()
     catalogue()
+    spawn_menu()

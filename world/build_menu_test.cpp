@@ -40,7 +40,7 @@ struct BuildMenuTest : ::testing::Test {
 TEST_F(BuildMenuTest, TheBlockCatalogueListsItsRowsInIdOrderAndEveryPaintHasItsPictureAndTint) {
   BuildMenu& menu = AddMenu();
   const std::vector<std::string> names = {"Block", "Floor", "Wall", "Pillar", "Crate", "Siege Supplies",
-                                          "Siege op. spawnpoint", "Car", "Tank", "Helicopter"};
+                                          "Siege op. spawnpoint", "Car", "Tank", "Helicopter", "Player spawnpoint"};
   ASSERT_EQ(menu.blocks.Items.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const BuildItem& row = menu.blocks.Items[i];

@@ -10,13 +10,18 @@
 #include <memory>
 
 #include "core/network_player.h"
+#include "modes/lobby_settings.h"
 #include "platform/base/log.h"
+#include "platform/nav/nav_surface.h"
+#include "platform/nav/nav_world.h"
 #include "platform/net/network_object.h"
 #include "platform/net/peer_test_harness.h"
+#include "platform/object/layers.h"
 #include "platform/render/mesh_renderer.h"
 #include "world/building_test_peers.h"
 #include "world/destruction_manager.h"
 #include "world/dynamic_structure.h"
+#include "world/map_creator.h"
 #include "world/structure_test_scene.h"
 
 namespace {
@@ -122,6 +127,34 @@ TEST_P(BuildingRoadTest, AClientsBlockIsBuiltEverywhereAsSentAndJoinsOnlyItsOwnU
   EXPECT_EQ(host_->building->UndoList.size(), 1u);
   EXPECT_NEAR(Client(1).building->mapBlocks[1].second.rotation.y, 45, 1e-3f);
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, ""), 0);
+}
+
+TEST_P(BuildingRoadTest, ASavedMapsBlocksBuiltByTheHostReachBothClientsAndABadRowIsSkippedEverywhere) {
+  StartWithTwoClients(Mode::Building);
+  const std::vector<MapBlockSave> saves = {{0, 1, {1, 0.5f, 2}, {0, 90, 0}, Vector3(0)},
+                                           {99, 0, {3, 0.5f, 2}, {0, 0, 0}, Vector3(0)},
+                                           {2, 3, {5, 1, 2}, {0, 0, 0}, Vector3(0)},
+                                           {kCrateRow, 0, {7, 0.4f, 2}, {0, 45, 0}, Vector3(0)}};
+  host_->In([&] {
+    host_->menu->LoadMapSave(saves);
+    return 0;
+  });
+  ASSERT_TRUE(EveryPeerHolds(3));
+  for (BuildingPeer* peer : {&Client(0), &Client(1)}) {
+    peer->In([&] {
+      const std::vector<std::pair<int, int>> rows = {{0, 1}, {2, 3}, {kCrateRow, 0}};
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MapBlockSave& save = peer->building->mapBlocks[i].second;
+        EXPECT_EQ(save.id, rows[i].first) << peer->world->Name() << " " << i;
+        EXPECT_EQ(save.materialId, rows[i].second) << peer->world->Name() << " " << i;
+        EXPECT_NEAR(save.position.x, 1 + 2 * (i + (i > 0)), 1e-5f) << peer->world->Name() << " " << i;
+      }
+      EXPECT_NEAR(peer->building->mapBlocks[2].first->transform().EulerAngles().y, 45, 1e-3f);
+      EXPECT_TRUE(peer->building->UndoList.empty()) << "a loaded block is nobody's to undo";
+      return 0;
+    });
+  }
+  EXPECT_EQ(log_.Count(platform::LogLevel::Warning, "No block with id 99"), 1) << "only the host reads the map";
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, BuildingRoadTest, ::testing::Values(false, true),
@@ -360,6 +393,47 @@ TEST_F(BuildingNetTest, RequestsNamingNoRowOrNoFiniteVectorAreRefusedNamingTheSe
   EXPECT_EQ(log_.Count(platform::LogLevel::Error, "Refused PaintOnClients from client 0"), 2);
   EXPECT_TRUE(EveryPeerHolds(1)) << "nothing was built";
   EXPECT_EQ(host_->building->mapBlocks[0].second.materialId, 0) << "nor painted";
+}
+
+// The host builds the current map when its build menu starts on the network, then bakes the
+// navigation mesh only in Siege or when the match option asks for it.
+TEST_F(BuildingNetTest, TheHostBuildsTheCurrentMapOnStartAndBakesOnlyInSiegeOrWithTheOptionOn) {
+  struct Case {
+    Mode mode;
+    int option;  // -1: no match options at all
+    bool bakes;
+  };
+  for (const Case& c : {Case{Mode::Building, -1, false}, Case{Mode::Building, 0, false}, Case{Mode::Building, 1, true},
+                        Case{Mode::Demolition, 0, false}, Case{Mode::Demolition, 1, true}, Case{Mode::Siege, 0, true}}) {
+    peers_ = std::make_unique<platform::PeerTestHarness>(false);
+    host_ = std::make_unique<BuildingPeer>("host", peers_->HostTransport(), c.mode);
+    peers_->Add(*host_->world);
+    const std::uint32_t everyLayer = platform::Layers::kAll;
+    platform::NavSurface* surface = host_->In([&] {
+      auto& navmesh = host_->world->CreateGameObject("Navmesh").AddComponent<platform::NavSurface>();
+      navmesh.LayerMask = everyLayer;
+      if (c.option >= 0) {
+        LobbySetting option;
+        option.SettingName = "AI navmesh generation";
+        option.Choice = c.option;
+        LobbySettings::settinsGlobal = std::make_shared<LobbySettings::SettingList>(LobbySettings::SettingList{option});
+      }
+      auto map = std::make_shared<MapSaveFile>("Yard");
+      map->blockSaves = {{0, 1, {1, 0.5f, 2}, {0, 0, 0}, Vector3(0)}, {1, 2, {4, 0.5f, 2}, {0, 0, 0}, Vector3(0)}};
+      MapCreator::CurrentSaveFile = map;
+      EXPECT_TRUE(host_->network->StartHost());
+      host_->world->GetSystem<platform::NavWorld>().Flush();
+      return &navmesh;
+    });
+    const auto name = [&] { return std::string(GamemodeManager::GamemodeName(c.mode)) + " " + std::to_string(c.option); };
+    EXPECT_EQ(host_->Blocks(), 2u) << name();
+    EXPECT_EQ(surface->LayerMask != everyLayer, c.bakes) << name();
+    if (c.bakes) {
+      EXPECT_EQ(surface->LayerMask, platform::Layers::GetMask({"Default"})) << name();
+      EXPECT_FALSE(host_->world->GetSystem<platform::NavWorld>().LastBakedTiles().empty()) << name();
+    }
+    Reset();
+  }
 }
 
 }  // namespace

@@ -26,6 +26,14 @@ platform::Vector3 BuildScale(const BuildItem& item, float thickness) {
   return item.DontApplyThickness ? platform::Vector3(0) : platform::Vector3(0, thickness, 0);
 }
 
+// A block is built with a paint as well as a row, so its record names a paint the map file can load.
+bool Chosen(const BuildMenu* menu) { return menu && menu->Selected && menu->SelectedMaterial; }
+
+// A child of a block whose own first child carries the player spawn tag stands where players spawn.
+bool IsSpawnMarker(const platform::Transform& child) {
+  return child.ChildCount() > 0 && child.GetChild(0)->gameObject().CompareTag(Building::kSpawnpointTag);
+}
+
 }  // namespace
 
 void Building::Build(platform::Vector3 pos, platform::Vector3 rot) {
@@ -37,7 +45,7 @@ void Building::Build(platform::Vector3 pos, platform::Vector3 rot) {
     if (!ghost) return;
     const platform::Transform& at = ghost->transform();
     if (!building) return BuildOnServer_ServerRpc(at.Position(), at.EulerAngles());
-    if (!menu || !menu->Selected) return;
+    if (!Chosen(menu)) return;
     BuildOnServerBuildingMode_ServerRpc(menu->blocks.IndexOf(menu->Selected),
                                         menu->materials.IndexOf(menu->SelectedMaterial), at.Position(),
                                         at.EulerAngles(), BuildScale(*menu->Selected, menu->BlockThickness));
@@ -46,7 +54,7 @@ void Building::Build(platform::Vector3 pos, platform::Vector3 rot) {
   const platform::Vector3 position = IsZero(pos) && ghost ? ghost->transform().Position() : pos;
   const platform::Vector3 angles = IsZero(rot) && ghost ? ghost->transform().EulerAngles() : rot;
   if (!building) return BuildBarricade(position, angles);
-  if (!menu || !menu->Selected) return;
+  if (!Chosen(menu)) return;
   const BuildItem& item = *menu->Selected;
   platform::GameObject* block = menu->BuildBlock(item, menu->SelectedMaterial, position, platform::Euler(angles),
                                                  BuildScale(item, menu->BlockThickness));
@@ -132,9 +140,8 @@ void Building::OnSave() {
   current->spawnPoints.clear();
   for (const auto& [block, save] : mapBlocks) {
     current->blockSaves.push_back(save);
-    const platform::Transform& t = block.Get()->transform();
-    if (t.ChildCount() > 0 && t.GetChild(0)->gameObject().CompareTag(kSpawnpointTag)) {
-      current->spawnPoints.emplace_back(t.GetChild(0)->Position());
+    for (const platform::Transform* child : block.Get()->transform().Children()) {
+      if (IsSpawnMarker(*child)) current->spawnPoints.emplace_back(child->Position());
     }
     const BuildItem* item = menu ? menu->blocks.At(save.id) : nullptr;
     supplies = supplies || (item && item->Name == kSiegeSuppliesBlock);

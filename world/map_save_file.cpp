@@ -1,9 +1,11 @@
 #include "world/map_save_file.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 #include <string>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/base/log.h"
 #include "platform/base/text.h"
@@ -13,15 +15,35 @@
 namespace {
 
 // The shortest decimal that reads back as the same float, so 0.2f is written 0.2 and not as the
-// double it widens to (0.20000000298023224).
-double Shortest(float value) {
+// double it widens to (0.20000000298023224); a whole number keeps a ".0" so it reads as a fraction
+// member anywhere, and a value that is no number is written null, as JSON has no such number.
+void AppendFloat(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
   char text[32];
   const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-  return std::strtod(std::string(text, written.ptr).c_str(), nullptr);
+  const std::string_view digits(text, static_cast<std::size_t>(written.ptr - text));
+  out += digits;
+  if (digits.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
-nlohmann::ordered_json VectorJson(const Vector3D& v) {
-  return {{"x", Shortest(v.x)}, {"y", Shortest(v.y)}, {"z", Shortest(v.z)}};
+// `key` is the member's name and colon, or empty inside a list.
+void AppendVector(std::string& out, const char* key, const Vector3D& v) {
+  out += key;
+  out += "{\"x\":";
+  AppendFloat(out, v.x);
+  out += ",\"y\":";
+  AppendFloat(out, v.y);
+  out += ",\"z\":";
+  AppendFloat(out, v.z);
+  out += '}';
+}
+
+void AppendMember(std::string& out, const char* key, std::int64_t value) {
+  out += key;
+  out += std::to_string(value);
 }
 
 // Each note as a warning; a hostile file with thousands of bad records gives a bounded number of lines.
@@ -35,25 +57,42 @@ void LogNotes(const std::vector<std::string>& notes, const std::filesystem::path
 
 }  // namespace
 
-nlohmann::ordered_json MapSaveFile::ToJson() const {
-  nlohmann::ordered_json blocks = nlohmann::ordered_json::array();
-  for (const MapBlockSave& b : blockSaves) {
-    blocks.push_back({{"id", b.id},
-                      {"materialId", b.materialId},
-                      {"position", VectorJson(b.position)},
-                      {"rotation", VectorJson(b.rotation)},
-                      {"scale", VectorJson(b.scale)}});
-  }
-  nlohmann::ordered_json spawns = nlohmann::ordered_json::array();
-  for (const Vector3D& p : spawnPoints) spawns.push_back(VectorJson(p));
-  return {{"FileName", FileName},         {"sceneid", sceneid},           {"blockSaves", blocks},
-          {"spawnPoints", spawns},        {"sunRotation", VectorJson(sunRotation)},
-          {"skybox", skybox},             {"sunIntensity", Shortest(sunIntensity)}, {"SunR", SunR},
-          {"SunG", SunG},                 {"SunB", SunB},                 {"SupportsSiege", SupportsSiege}};
-}
-
+// Written straight into one string: a tree of JSON values for 5,000 blocks costs more to build and
+// free than the text itself.
 std::string MapSaveFile::Serialize() const {
-  return ToJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  constexpr std::size_t kBlockBytes = 170;
+  std::string out;
+  out.reserve(256 + blockSaves.size() * kBlockBytes + spawnPoints.size() * 40);
+  out += "{\"FileName\":";
+  out += nlohmann::json(FileName).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  AppendMember(out, ",\"sceneid\":", sceneid);
+  out += ",\"blockSaves\":[";
+  for (std::size_t i = 0; i < blockSaves.size(); ++i) {
+    const MapBlockSave& b = blockSaves[i];
+    out += i ? ",{" : "{";
+    AppendMember(out, "\"id\":", b.id);
+    AppendMember(out, ",\"materialId\":", b.materialId);
+    AppendVector(out, ",\"position\":", b.position);
+    AppendVector(out, ",\"rotation\":", b.rotation);
+    AppendVector(out, ",\"scale\":", b.scale);
+    out += '}';
+  }
+  out += "],\"spawnPoints\":[";
+  for (std::size_t i = 0; i < spawnPoints.size(); ++i) {
+    out += i ? "," : "";
+    AppendVector(out, "", spawnPoints[i]);
+  }
+  out += ']';
+  AppendVector(out, ",\"sunRotation\":", sunRotation);
+  AppendMember(out, ",\"skybox\":", skybox);
+  out += ",\"sunIntensity\":";
+  AppendFloat(out, sunIntensity);
+  AppendMember(out, ",\"SunR\":", SunR);
+  AppendMember(out, ",\"SunG\":", SunG);
+  AppendMember(out, ",\"SunB\":", SunB);
+  out += ",\"SupportsSiege\":";
+  out += SupportsSiege ? "true}" : "false}";
+  return out;
 }
 
 bool MapSaveFile::Write(const std::filesystem::path& path) const { return platform::WriteFileAtomically(path, Serialize()); }

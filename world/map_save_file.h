@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "world/map_block_save.h"
 #include "world/vector3d.h"
 
@@ -37,8 +35,7 @@ struct MapSaveFile {
   static constexpr std::uintmax_t kMaxFileBytes = 16u * 1024 * 1024;
 
   // The record as the file holds it: compact UTF-8, members in the file's order, every float as the
-  // shortest decimal that reads back as the same float.
-  nlohmann::ordered_json ToJson() const;
+  // shortest decimal that reads back as the same float (text that is no UTF-8 written as U+FFFD).
   std::string Serialize() const;
   // Writes the file atomically, so a failed write keeps the old map; logs and returns false on failure.
   bool Write(const std::filesystem::path& path) const;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(MapSaveFile, WritesTheMembersInTheFilesOrderAndReadsThemBack) {
@@ -51,6 +53,20 @@ TEST(MapSaveFile, EveryFloatReadsBackAsTheSameFloat) {
     EXPECT_EQ(read->blockSaves[i].rotation.y, file.blockSaves[i].rotation.y);
     EXPECT_EQ(read->blockSaves[i].rotation.z, file.blockSaves[i].rotation.z);
   }
+}
+
+TEST(MapSaveFile, ANameThatIsNoUtf8AndANumberThatIsNoneStillGiveAReadableFile) {
+  MapSaveFile file("Fo\xC3(rt \"1\"");
+  MapBlockSave block;
+  block.position = Vector3D(platform::Vector3(std::numeric_limits<float>::quiet_NaN(), 1, 2));
+  file.blockSaves.push_back(block);
+  std::string error;
+  const std::optional<MapSaveFile> read = MapSaveFile::Parse(file.Serialize(), "Fort.lwk", error);
+  ASSERT_TRUE(read) << error << " in " << file.Serialize();
+  EXPECT_EQ(read->FileName, "Fo\uFFFD(rt \"1\"");
+  ASSERT_EQ(read->blockSaves.size(), 1u);
+  EXPECT_EQ(read->blockSaves[0].position.x, 0) << "written null, read as zero";
+  EXPECT_EQ(read->blockSaves[0].position.z, 2);
 }
 
 TEST(MapSaveFile, AMissingMemberReadsAsZero) {

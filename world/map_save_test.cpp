@@ -59,12 +59,18 @@ struct MapSaveTest : ::testing::Test {
 
 TEST_F(MapSaveTest, ASaveTakesTheStandingBlocksInOrderTheirSpawnMarkersAndBothSiegeBlocks) {
   BuildRow(0, {1, 0.5f, 1});
+  // A marked block: one of its children (not the first) holds the tagged marker as its first child.
   platform::GameObject& marked = BuildRow(1, {2, 0.5f, 4});
-  platform::GameObject& marker = scene.World().CreateGameObject("Marker", &marked.transform());
-  marker.SetTag("Spawnpoint");
-  marker.transform().SetAsFirstSibling();
-  platform::GameObject& untagged = BuildRow(1, {6, 0.5f, 4});
-  scene.World().CreateGameObject("Plain", &untagged.transform()).transform().SetAsFirstSibling();
+  scene.World().CreateGameObject("Before", &marked.transform()).transform().SetAsFirstSibling();
+  platform::GameObject& holder = scene.World().CreateGameObject("Holder", &marked.transform());
+  holder.transform().SetLocalPosition({0, 1, 0});
+  scene.World().CreateGameObject("Marker", &holder.transform()).SetTag("Spawnpoint");
+  // Not marked: the tag on a child itself, or on a child's second child.
+  platform::GameObject& tagged = BuildRow(1, {6, 0.5f, 4});
+  scene.World().CreateGameObject("Tagged", &tagged.transform()).SetTag("Spawnpoint");
+  platform::GameObject& second = scene.World().CreateGameObject("Second", &tagged.transform());
+  scene.World().CreateGameObject("Plain", &second.transform());
+  scene.World().CreateGameObject("Late", &second.transform()).SetTag("Spawnpoint");
   platform::GameObject& lost = BuildRow(0, {8, 0.5f, 8});
   BuildRow(Row("Siege Supplies"), {10, 0.5f, 10});
 
@@ -78,8 +84,10 @@ TEST_F(MapSaveTest, ASaveTakesTheStandingBlocksInOrderTheirSpawnMarkersAndBothSi
   const std::vector<int> ids = {0, 1, 1, Row("Siege Supplies"), Row("Siege op. spawnpoint")};
   for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(Current().blockSaves[i].id, ids[i]) << i;
   EXPECT_NEAR(Current().blockSaves[1].position.z, 4, 1e-5f);
-  ASSERT_EQ(Current().spawnPoints.size(), 1u) << "only the block whose first child is tagged";
+  ASSERT_EQ(Current().spawnPoints.size(), 1u) << "only a child whose first child is tagged";
   EXPECT_NEAR(Current().spawnPoints[0].x, 2, 1e-4f);
+  EXPECT_NEAR(Current().spawnPoints[0].y, holder.transform().Position().y, 1e-4f) << "the holder's position";
+  EXPECT_GT(holder.transform().Position().y, marked.transform().Position().y);
   EXPECT_TRUE(Current().SupportsSiege);
 }
 
@@ -150,6 +158,33 @@ TEST_F(MapSaveTest, LoadingBuildsEveryGoodRecordAndSkipsBadRowsAndPaintsWithThei
   EXPECT_EQ(log.Count(platform::LogLevel::Warning, "No block with id " + std::to_string(rows)), 1);
   EXPECT_EQ(log.Count(platform::LogLevel::Error, "0 -1"), 1);
   EXPECT_EQ(log.Count(platform::LogLevel::Error, "1 " + std::to_string(paints)), 1);
+}
+
+TEST_F(MapSaveTest, WhatASaveWritesLoadsBackWholeWithTheCataloguesPlayerSpawnMarker) {
+  BuildRow(0, {1, 0.5f, 1});
+  BuildRow(Row("Crate"), {3, 0.4f, 1});
+  BuildRow(Row("Player spawnpoint"), {5, 0, 1});
+  ASSERT_EQ(MapCreator::SaveMap(), MapCreator::SaveOutcome::Saved);
+  std::string error;
+  const std::optional<MapSaveFile> read = MapSaveFile::Read(MapCreator::GetMapsFolder() / "Yard.lwk", "Yard", error);
+  ASSERT_TRUE(read) << error;
+  ASSERT_EQ(read->spawnPoints.size(), 1u) << "the marker's spawn child";
+  EXPECT_NEAR(read->spawnPoints[0].x, 5, 1e-4f);
+  EXPECT_NEAR(read->spawnPoints[0].y, 1.05f, 1e-4f);
+
+  while (!building->mapBlocks.empty()) building->RemoveBlock(*building->mapBlocks.front().first);
+  platform::LogCapture log;
+  menu->LoadMapSave(read->blockSaves);
+  EXPECT_EQ(building->mapBlocks.size(), 3u);
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning, ""), 0);
+  EXPECT_EQ(log.Count(platform::LogLevel::Error, ""), 0);
+}
+
+TEST_F(MapSaveTest, NoBlockIsBuiltWithoutAPaintSoNoRecordNamesOneTheMapCannotLoad) {
+  menu->SelectMaterial(nullptr);
+  menu->Select(&menu->blocks.Items[0]);
+  building->Build({1, 0.5f, 1}, {0, 0, 0});
+  EXPECT_TRUE(building->mapBlocks.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "apps/rubble/child_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,14 +34,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& environment) {
+  // Neither end leaks into this or any later child: only the duplicates on its outputs stay open.
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return;
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
   std::vector<std::string> args = arguments;
   std::vector<std::string> env = MergedEnvironment(environment);
   std::vector<char*> argv = Pointers(args);

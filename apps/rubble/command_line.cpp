@@ -26,12 +26,13 @@ void PrintUsage(std::FILE* to) {
       "              [--host-direct PORT | --join-direct HOST:PORT | --host-lobby NAME [--private]\n"
       "               | --join-lobby CODE | --join-lobby-id ID] [--map N] [--start-when K] [--quit-after S]\n"
       "              [--lobby-url URL]\n"
+      "       rubble --headless --map-report FILE [--mode NAME]\n"
       "  --headless           run without a window, until interrupted unless --frames is given\n"
       "  --frames N           stop after N frames\n"
       "  --scene NAME         open the scene NAME instead of the main menu\n"
       "  --mode NAME          play in the mode NAME: Demolition, Siege, Building or Deathmatch\n"
       "  --screenshot FILE    write the last frame drawn to FILE as a PNG and stop (after 30 frames\n"
-      "                       unless --frames is given)\n"
+      "                       unless --frames is given; with an online start, when the run ends)\n"
       "  --name NAME          play under the nickname NAME for this run only (it is not stored);\n"
       "                       the online starts below play as \"Host\" or \"Player\" without it\n"
       "  --host-direct PORT   host a match on 127.0.0.1:PORT (0 picks a free port)\n"
@@ -46,6 +47,9 @@ void PrintUsage(std::FILE* to) {
       "                       K players, 3 when it did not, 1 when the start failed\n"
       "  --lobby-url URL      the lobby service to use (default $RUBBLE_LOBBY_URL, else\n"
       "                       http://127.0.0.1:7780)\n"
+      "  --map-report FILE    read the custom map FILE, load it on its level (in Building unless --mode\n"
+      "                       is given), print what was built as JSON and stop: status 0 when it\n"
+      "                       loaded, 3 when the file was refused\n"
       "  --vr                 play with the VR camera rig, the HUD floating in front of it\n",
       to);
 }
@@ -147,6 +151,7 @@ const std::vector<Option>& Options() {
          const std::optional<GamemodeManager::Gamemode> mode = GamemodeManager::ParseGamemode(v);
          if (!mode) return "no mode is named \"" + std::string(v) + "\"";
          l.mode = *mode;
+         l.modeGiven = true;
          return std::string();
        }},
       {"--screenshot", true, [](CommandLine& l, StartExtras&, std::string_view v) {
@@ -155,6 +160,10 @@ const std::vector<Option>& Options() {
        }},
       {"--name", true, [](CommandLine& l, StartExtras&, std::string_view v) {
          l.name = std::string(v);
+         return std::string();
+       }},
+      {"--map-report", true, [](CommandLine& l, StartExtras&, std::string_view v) {
+         l.mapReport = std::string(v);
          return std::string();
        }},
       {"--lobby-url", true, [](CommandLine& l, StartExtras&, std::string_view v) {
@@ -216,6 +225,7 @@ std::string ApplyExtras(CommandLine& line, const StartExtras& extras) {
   }
   DirectStartOptions& start = *line.online;
   if (!line.app.scene.empty()) return "--scene cannot be combined with an online start";
+  if (line.mapReport) return "--map-report cannot be combined with an online start";
   if (extras.privateLobby && start.kind != Kind::HostLobby) return "--private goes with --host-lobby";
   if (extras.map && !start.Hosts()) return "--map goes with --host-direct or --host-lobby";
   start.privateLobby = extras.privateLobby;
@@ -258,6 +268,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, CommandLine& line) {
     if (!fault.empty()) return Refuse(fault);
   }
   if (const std::string fault = ApplyExtras(line, extras); !fault.empty()) return Refuse(fault);
-  if (!line.app.screenshot.empty() && line.app.frames < 0) line.app.frames = kScreenshotFrames;
+  // An online start's picture is taken when the run ends.
+  if (!line.app.screenshot.empty() && line.app.frames < 0 && !line.online) line.app.frames = kScreenshotFrames;
   return std::nullopt;
 }

@@ -1,10 +1,12 @@
 // The game's entry point: reads the command line and runs the application loop.
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 
 #include "apps/rubble/command_line.h"
 #include "apps/rubble/game_types.h"
+#include "apps/rubble/map_report.h"
 #include "apps/rubble/single_player_start.h"
 #include "frontend/direct_start.h"
 #include "frontend/main_menu.h"
@@ -47,6 +49,9 @@ void SetUpGame(platform::World& world, const CommandLine& line) {
 int main(int argc, char** argv) {
   CommandLine line;
   if (const std::optional<int> status = ParseCommandLine(argc, argv, line)) return *status;
+  if (line.mapReport) {
+    return RunMapReport(*line.mapReport, line.modeGiven ? line.mode : GamemodeManager::Gamemode::Building, std::cout);
+  }
   platform::Application::SetVrEnabled(line.vr);
   // The online services read the address when they are made.
   if (line.lobbyUrl) setenv("RUBBLE_LOBBY_URL", line.lobbyUrl->c_str(), 1);

@@ -1,6 +1,7 @@
 #include "platform/render/primitives.h"
 
 #include <string>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -169,6 +170,29 @@ MeshPtr Primitives::Humanoid() {
   return b.Build("Humanoid");
 }
 
+MeshPtr Primitives::TrackPair() {
+  Builder b;
+  const float width = 0.25f;
+  std::vector<std::uint32_t> left;
+  for (float side : {-1.0f, 1.0f}) {
+    const Vector3 centre(side * (0.5f - width / 2), 0, 0);
+    // The top, the bottom and both sides run their texture's v along Z, the way the track travels.
+    b.Face(centre + Vector3(width / 2, 0, 0), {1, 0, 0}, {0, 0, 1}, 0.5f, 0.5f);
+    b.Face(centre - Vector3(width / 2, 0, 0), {-1, 0, 0}, {0, 0, 1}, 0.5f, 0.5f);
+    b.Face(centre + Vector3(0, 0.5f, 0), {0, 1, 0}, {0, 0, 1}, width / 2, 0.5f);
+    b.Face(centre - Vector3(0, 0.5f, 0), {0, -1, 0}, {0, 0, 1}, width / 2, 0.5f);
+    b.Face(centre + Vector3(0, 0, 0.5f), {0, 0, 1}, {0, 1, 0}, width / 2, 0.5f);
+    b.Face(centre - Vector3(0, 0, 0.5f), {0, 0, -1}, {0, 1, 0}, width / 2, 0.5f);
+    if (side < 0) left = std::exchange(b.indices, {});
+  }
+  std::vector<std::uint32_t> right = std::exchange(b.indices, {});
+  MeshPtr mesh = b.Build("TrackPair");
+  mesh->SetSubMeshCount(2);
+  mesh->SetTriangles(std::move(left), 0);
+  mesh->SetTriangles(std::move(right), 1);
+  return mesh;
+}
+
 MeshPtr Primitives::ByName(std::string_view name) {
   if (name == "Cube") return Cube();
   if (name == "Plane") return Plane();
@@ -176,6 +200,7 @@ MeshPtr Primitives::ByName(std::string_view name) {
   if (name == "Capsule") return Capsule();
   if (name == "Cylinder") return Cylinder();
   if (name == "Humanoid") return Humanoid();
+  if (name == "TrackPair") return TrackPair();
   return nullptr;
 }
 

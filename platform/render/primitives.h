@@ -21,6 +21,9 @@ class Primitives {
   static MeshPtr Cylinder(int segments = 24);
   // A figure of boxes, 1.75 m tall, feet on the origin, facing +Z.
   static MeshPtr Humanoid();
+  // A vehicle's two tracks in a 1 m cube: two boxes a quarter of its width along its left (-X) and
+  // right sides, sub-mesh 0 the left one and 1 the right, so each track takes a material of its own.
+  static MeshPtr TrackPair();
   // A primitive by name as content writes it ("Cube", "Plane", ...), or none.
   static MeshPtr ByName(std::string_view name);
 };

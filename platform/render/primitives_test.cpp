@@ -16,6 +16,7 @@ TEST(Primitives, SizesAndOutwardWinding) {
       {"Cube", {1, 1, 1}, {0, 0, 0}},       {"Plane", {10, 0, 10}, {0, 0, 0}},
       {"Sphere", {1, 1, 1}, {0, 0, 0}},     {"Capsule", {1, 2, 1}, {0, 0, 0}},
       {"Cylinder", {1, 2, 1}, {0, 0, 0}},   {"Humanoid", {0.81f, 1.75f, 0.3f}, {0, 0.875f, 0}},
+      {"TrackPair", {1, 1, 1}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -30,16 +31,32 @@ TEST(Primitives, SizesAndOutwardWinding) {
     ASSERT_EQ(m->Uvs().size(), m->Vertices().size());
     ASSERT_GT(m->TriangleCount(), 0u);
     // Clockwise seen from outside: the cross product of the edges agrees with the normals.
-    const auto& t = m->Triangles();
     int inward = 0;
-    for (std::size_t i = 0; i < t.size(); i += 3) {
-      Vector3 a = m->Vertices()[t[i]], b = m->Vertices()[t[i + 1]], d = m->Vertices()[t[i + 2]];
-      Vector3 n = m->Normals()[t[i]] + m->Normals()[t[i + 1]] + m->Normals()[t[i + 2]];
-      if (glm::dot(glm::cross(b - a, d - a), n) < -1e-7f) ++inward;
+    for (int s = 0; s < m->SubMeshCount(); ++s) {
+      const auto& t = m->Triangles(s);
+      for (std::size_t i = 0; i < t.size(); i += 3) {
+        Vector3 a = m->Vertices()[t[i]], b = m->Vertices()[t[i + 1]], d = m->Vertices()[t[i + 2]];
+        Vector3 n = m->Normals()[t[i]] + m->Normals()[t[i + 1]] + m->Normals()[t[i + 2]];
+        if (glm::dot(glm::cross(b - a, d - a), n) < -1e-7f) ++inward;
+      }
     }
     EXPECT_EQ(inward, 0);
   }
   EXPECT_FALSE(Primitives::ByName("Teapot"));
+}
+
+TEST(Primitives, ATrackPairDrawsItsLeftTrackWithTheFirstMaterialAndItsRightWithTheSecond) {
+  MeshPtr tracks = Primitives::TrackPair();
+  ASSERT_EQ(tracks->SubMeshCount(), 2);
+  for (int s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    const auto& t = tracks->Triangles(s);
+    ASSERT_EQ(t.size(), 36u) << "one box";
+    for (std::uint32_t i : t) {
+      const float x = tracks->Vertices()[i].x;
+      EXPECT_TRUE(s == 0 ? x <= -0.25f : x >= 0.25f) << x;
+    }
+  }
 }
 
 TEST(Primitives, RecalculatedNormalsOfACubeAgreeWithItsFaces) {
