@@ -5,11 +5,13 @@
 // the players, looks at what it sees (or where it goes), searches every frame and shoots on sight;
 // 0 soldiers gives the level's own frame.
 // BM_DeathmatchHostFrame: whole host frames of a Deathmatch match with its bots.
+// BM_SiegeHostFrame: whole host frames of a Siege with its operators and one breacher.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "modes/ai_weapons.h"
 #include "modes/gamemode_manager.h"
 #include "modes/lobby_settings.h"
+#include "modes/siege_manager.h"
 #include "modes/siege_operator_ai.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_surface.h"
@@ -34,6 +37,7 @@
 #include "platform/object/layers.h"
 #include "platform/object/world.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/sphere_collider.h"
 
 namespace {
 
@@ -178,6 +182,46 @@ void BM_DeathmatchHostFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DeathmatchHostFrame)->Arg(8)->Unit(benchmark::kMillisecond);
 
+// A Siege on SiegeTest in a single-player session with N operators from the spawner, so the waves
+// wait: they walk the navigation mesh, look for the player and the crate and fight, and the first
+// of them tries a breach of the walls.
+struct SiegeLevel {
+  explicit SiegeLevel(int operators) : world(std::make_unique<platform::World>("bench")), scope(*world) {
+    RegisterBenchTypes();
+    GamemodeManager::CurrentGamemode = GamemodeManager::Gamemode::Siege;
+    LobbySetting difficulty;
+    difficulty.SettingName = "difficulty";
+    difficulty.Choice = 1;
+    LobbySettings::settinsGlobal = std::make_shared<LobbySettings::SettingList>(LobbySettings::SettingList{difficulty});
+    if (!StartSinglePlayerSession(*world)) throw std::runtime_error("no session");
+    world->LoadScene("SiegeTest");
+    world->StepFrames(2, kFrame);
+    SiegeManager* siege = SiegeManager::instance.Get().Get();
+    if (!siege) throw std::runtime_error("no siege");
+    for (platform::GameObject* area : world->FindGameObjectsWithTag("OperatorSpawnpoint")) {
+      siege->OperatorSpawns.emplace_back(area->GetComponent<platform::SphereCollider>());
+    }
+    for (int i = 0; i < operators; ++i) siege->SpawnOperator({1, {"Rifle"}});
+    for (const platform::Ref<SiegeOperatorAi>& op : SiegeOperatorAi::Operators.Get()) op->WantToBreachAnyway = false;
+    if (!SiegeOperatorAi::Operators->empty()) SiegeOperatorAi::Operators->front()->WantToBreachAnyway = true;
+    world->StepFrames(3, kFrame);
+  }
+  std::unique_ptr<platform::World> world;
+  platform::World::Scope scope;
+};
+
+void BM_SiegeHostFrame(benchmark::State& state) {
+  SiegeLevel level(static_cast<int>(state.range(0)));
+  double breaching = 0;
+  for (auto _ : state) {
+    level.world->Step(kFrame);
+    for (const platform::Ref<SiegeOperatorAi>& op : SiegeOperatorAi::Operators.Get()) breaching += op && op->BreachPoint ? 1 : 0;
+  }
+  state.counters["operators"] = static_cast<double>(SiegeOperatorAi::Operators->size());
+  state.counters["breaching"] = benchmark::Counter(breaching, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SiegeHostFrame)->Arg(20)->ArgName("operators")->Iterations(1500)->Unit(benchmark::kMillisecond);
+
 // N AI walls of 4 segments in rows on a floor, each with a structure box standing in it, and a
 // navigation mesh; one agent stands in front of the first row.
 struct WallField {
@@ -216,22 +260,38 @@ int CountLinks() {
   return links;
 }
 
-// Every wall rescanned in one step, its structure taken away and put back in turn, so each rescan
-// makes or removes all the links. The step itself is part of the time.
+// The structures of the first `changed` walls taken away and put back in turn, and the walls in reach
+// of them rescanned in one step, as after structure damage, so each rescan makes or removes all of
+// their links: all walls changing is the worst case, one wall is a breach. The step is part of the time.
 void BM_WallRescan(benchmark::State& state) {
   WallField field(static_cast<int>(state.range(0)));
+  const auto changed = static_cast<std::size_t>(state.range(1));
   bool standing = true;
   int links = 0;
   for (auto _ : state) {
     standing = !standing;
-    for (platform::GameObject* box : field.structures) box->SetActive(standing);
-    AiWall::UpdateWallsAtPoints();
+    std::optional<platform::Bounds> area;
+    for (std::size_t i = 0; i < changed && i < field.structures.size(); ++i) {
+      field.structures[i]->SetActive(standing);
+      const platform::Bounds box{field.structures[i]->transform().Position(), {2.5f, 2, 0.4f}};
+      if (area) {
+        area->Encapsulate(box);
+      } else {
+        area = box;
+      }
+    }
+    if (area) AiWall::UpdateWallsAtPoints(*area);
     field.world->Step(kFrame);
     links = std::max(links, CountLinks());
   }
   state.counters["links"] = links;
 }
-BENCHMARK(BM_WallRescan)->Arg(50)->Arg(200)->ArgName("walls")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WallRescan)
+    ->Args({50, 50})
+    ->Args({200, 200})
+    ->Args({200, 1})
+    ->ArgNames({"walls", "changed"})
+    ->Unit(benchmark::kMillisecond);
 
 // One breach search over N fully blocked walls: one path per blocked segment.
 void BM_BreachSearch(benchmark::State& state) {

@@ -1,12 +1,13 @@
 // The cost of starting a match from the menu: a built-in level loaded for a single-player game up to
 // its first frame with its navigation mesh baked (the bake alone is also timed, as a counter), and the
-// map list opened over a maps folder of large custom maps.
+// map list opened over a maps folder of large custom maps; and the server browser's list filled.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 
 #include "bench/bench_types.h"
 #include "frontend/menu_test_world.h"
+#include "frontend/server_browser.h"
 #include "frontend/server_lobby_ui.h"
 #include "platform/nav/nav_surface.h"
 #include "platform/nav/nav_world.h"
@@ -78,5 +79,35 @@ void BM_MapListOpen(benchmark::State& state) {
                           static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_MapListOpen)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// The server browser's list from a query's answer of N lobbies to the laid-out rows, ordered and
+// filtered again after each row.
+void BM_BrowserRefresh(benchmark::State& state) {
+  RegisterBenchTypes();
+  MenuTestWorld menu;
+  ServerBrowser& browser = *ServerBrowser::instance.Get();
+  browser.transform().GetChild(0)->gameObject().SetActive(true);
+  std::vector<platform::LobbyRecord> lobbies;
+  for (int i = 0; i < state.range(0); ++i) {
+    platform::LobbyRecord lobby;
+    lobby.id = "lobby" + std::to_string(i);
+    lobby.name = "Game " + std::to_string((i * 37) % 101);
+    lobby.isLocked = i % 5 == 0;
+    lobby.players.resize(static_cast<std::size_t>(1 + i % 8));
+    lobby.data = {{"owner", {"Player " + std::to_string(i)}}, {"map", {"Meadow"}}, {"gamemode", {"Demolition"}},
+                  {"version", {"1.0"}}, {"platform", {"2"}}};
+    lobbies.push_back(std::move(lobby));
+  }
+  const platform::ServiceResult<std::vector<platform::LobbyRecord>> answer(lobbies);
+  for (auto _ : state) {
+    browser.ListLobbies(answer);
+    state.PauseTiming();
+    for (platform::Transform* row : browser.ServerListParent->Children()) platform::Destroy(row->gameObject());
+    browser.Servers.clear();
+    menu.Frames(1);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BrowserRefresh)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

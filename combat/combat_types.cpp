@@ -1,6 +1,7 @@
 #include "combat/combat_types.h"
 
 #include "combat/add_force.h"
+#include "combat/blinker.h"
 #include "combat/c4_weapon.h"
 #include "combat/damagable.h"
 #include "combat/destroy_timer.h"
@@ -38,6 +39,7 @@ void RegisterCombatTypes(platform::TypeRegistry& registry) {
       .Field("Engine", &Vehicle::Engine);
   registry.Component<TransformUpStabilizer>("TransformUpStabilizer");
   RUBBLE_COMPONENT(registry, Rotator, RotationSpeed);
+  RUBBLE_COMPONENT(registry, Blinker, Interval);
   RUBBLE_COMPONENT(registry, VehicleUi, ResupplyButton, Crosshair, RotateButtons, ShootButton, LeftShootButton);
   RUBBLE_COMPONENT(registry, Tank, WheelsSpeed, LeftWheels, RightWheels, TankTracks, TankTower, TankMuzzle, TankMuzzleEnd,
                    TowerRotationSpeed, ShootForce, ReloadDuration, Rocket, TankShootSound, ShootEffect, TankTowerSound,

@@ -55,6 +55,15 @@ platform::GameObject* Fire::Create(platform::World& world, platform::Vector3 at)
   return made;
 }
 
+void Fire::DestroyAll() {
+  const std::vector<platform::Ref<platform::Transform>> fires = fireBalls.Get();
+  for (const platform::Ref<platform::Transform>& ref : fires) {
+    if (const platform::Transform* t = ref.Get()) {
+      if (Fire* fire = t->gameObject().GetComponent<Fire>()) fire->DestroyFire();
+    }
+  }
+}
+
 bool Fire::HasFireNearby(const platform::Transform* point) { return point && HasFireNearby(point->Position()); }
 
 bool Fire::HasFireNearby(platform::Vector3 point) {
@@ -176,10 +185,16 @@ platform::Routine Fire::BurnRoutine() {
 }
 
 void Fire::Burn() {
+  // Only what takes fire damage is tested against the reach, never the large mesh of the structure burning.
+  const platform::ColliderFilter burnable = [](const platform::Collider& collider) {
+    const Damagable* target = collider.gameObject().GetComponent<Damagable>();
+    return target && target->DamagedByFire;
+  };
   std::vector<platform::Ref<Damagable>> burnt;
-  for (platform::Collider* collider : GetWorld().GetSystem<platform::PhysicsWorld>().OverlapSphere(ReachCentre(), kReach)) {
-    Damagable* target = collider->gameObject().GetComponent<Damagable>();
-    if (target && target->DamagedByFire) burnt.emplace_back(target);
+  auto& physics = GetWorld().GetSystem<platform::PhysicsWorld>();
+  for (platform::Collider* collider :
+       physics.OverlapSphere(ReachCentre(), kReach, platform::Layers::kAll, platform::QueryTriggers::Include, burnable)) {
+    burnt.emplace_back(collider->gameObject().GetComponent<Damagable>());
   }
   for (const platform::Ref<Damagable>& target : burnt) {
     if (Damagable* t = target.Get()) t->NetDamage(0, kBurnDamage, std::string(), static_cast<std::int32_t>(DamageData::DamageType::Fire));

@@ -41,6 +41,8 @@ class Fire : public platform::NetworkBehaviour {
   // logic started. Nothing is made while fire is switched off for the mode, on a client, or while
   // the host already keeps the most fires it may.
   static platform::GameObject* Create(platform::World& world, platform::Vector3 at);
+  // Puts out every fire of `fireBalls` at once (a clean-up, a restart of the level).
+  static void DestroyAll();
   // A registered fire lies nearer than `kNear` to the point.
   static bool HasFireNearby(const platform::Transform* point);
   static bool HasFireNearby(platform::Vector3 point);

@@ -27,7 +27,7 @@ TEST(LanguageManager, LooksUpRussianByLowerCaseEnglish) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(LanguageManager::GetLocalizedString(c.english), c.shown) << c.english;
-  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 186u);
+  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 190u);
 }
 
 TEST(LanguageManager, EnglishReturnsEveryTextUnchanged) {

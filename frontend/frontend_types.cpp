@@ -9,6 +9,7 @@
 #include "frontend/relay_manager.h"
 #include "frontend/server_browser.h"
 #include "frontend/server_lobby_ui.h"
+#include "frontend/server_ui.h"
 #include "frontend/storefront_manager.h"
 #include "frontend/web_button.h"
 #include "frontend/workshop_ui.h"
@@ -38,6 +39,15 @@ void AddMenuMethods() {
   methods.Add("ToggleUi", &WorkshopUi::ToggleUi);
   methods.Add("OnClicked", &WebButton::OnClicked);
   methods.Add("ToggleView", &ServerBrowser::ToggleView);
+  methods.Add("RefreshButtonPressed", &ServerBrowser::RefreshButtonPressed);
+  methods.Add("OnConnectToChosenServer", &ServerBrowser::OnConnectToChosenServer);
+  methods.Add("CancelConnection", &ServerBrowser::CancelConnection);
+  methods.Add("BackToServerList", &ServerBrowser::BackToServerList);
+  methods.Add("CloseServerBrowser", &ServerBrowser::CloseServerBrowser);
+  methods.Add("OpenJoinByCodeWindow", &ServerBrowser::OpenJoinByCodeWindow);
+  methods.Add("JoinByCodeCancel", &ServerBrowser::JoinByCodeCancel);
+  methods.Add("JoinByCode", &ServerBrowser::JoinByCode);
+  methods.Add("OnClicked", &ServerUi::OnClicked);
   methods.Add("OnMapSelected", &MapIconSelection::OnMapSelected);
   methods.Add("CloseMapScreen", &MapSelectionScreen::CloseMapScreen);
   methods.Add("ReturnToMenu", &MapSelectionScreen::ReturnToMenu);
@@ -62,7 +72,11 @@ void RegisterFrontendTypes(platform::TypeRegistry& registry) {
                    SelectedMapIcon, CustomMapIcon);
   registry.Component<LoadingScreen>("LoadingScreen");
   registry.Component<ServerLobbyUi>("ServerLobbyUi");
-  registry.Component<ServerBrowser>("ServerBrowser");
+  RUBBLE_COMPONENT(registry, ServerBrowser, ServerListParent, ServerInfo, MapIcon, LobbyName, OwnerName, Gamemode,
+                   MapName, PlayerCount, hasPasswordText, passwordField, hideLocked, SearchField, ConnectigScreen,
+                   DisconnectionMessage, JoinByCodeWindow, JoinCode, JoinByCodeError);
+  RUBBLE_COMPONENT(registry, ServerUi, OwnerName, LobbyName, Map, Players, Gamemode, Version, lockImg, PlatformIcon,
+                   PlatformIcons);
   RUBBLE_COMPONENT(registry, RelayManager, environment, maxConnections);
   // Each method is added once per process, however often the types are registered.
   static const bool methodsAdded = [] {

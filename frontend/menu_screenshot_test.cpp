@@ -1,9 +1,12 @@
 // The main menu and the map list drawn through OpenGL: the title and the buttons stand out from the
 // background, and each map row shows its level's icon. The map editor's name panel, pause panel,
-// advertisement after a save and saved notice are drawn too.
+// advertisement after a save and saved notice are drawn too, and the server browser, where a lobby of
+// another version shows its version in red.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include "ads/sdk/ad_networks.h"
 #include "ads/sdk/placeholder_ad_screen.h"
@@ -11,6 +14,8 @@
 #include "core/ui_buttons.h"
 #include "frontend/map_editor_test_steps.h"
 #include "frontend/map_icon_selection.h"
+#include "frontend/server_browser.h"
+#include "platform/app/system_info.h"
 #include "frontend/menu_test_world.h"
 #include "platform/ui/button.h"
 #include "platform/render/image_file.h"
@@ -53,14 +58,31 @@ platform::Picture Shot(platform::Renderer& renderer, const char* name) {
   return picture;
 }
 
-TEST(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
-  if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
-  auto window = platform::Window::Open({"menu test", kWidth, kHeight, false, false});
-  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
-  MenuTestWorld menu;
-  platform::Renderer& renderer = menu.World().GetSystem<platform::Renderer>();
-  ASSERT_TRUE(renderer.UseWindow(*window));
-  platform::ConnectUiToRenderer(menu.World().GetSystem<platform::UiSystem>(), renderer);
+// The menu in a window, drawn through OpenGL; the test skips itself without a display.
+class MenuScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
+    window_ = platform::Window::Open({"menu test", kWidth, kHeight, false, false});
+    if (!window_) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
+    menu_.emplace();
+    ASSERT_TRUE(Renderer().UseWindow(*window_));
+    platform::ConnectUiToRenderer(menu_->World().GetSystem<platform::UiSystem>(), Renderer());
+  }
+  void TearDown() override {
+    if (!menu_) return;
+    Renderer().SetOverlay(nullptr, nullptr);
+    Renderer().SetWorldCanvases(nullptr);
+  }
+  platform::Renderer& Renderer() { return menu_->World().GetSystem<platform::Renderer>(); }
+
+  std::unique_ptr<platform::Window> window_;
+  std::optional<MenuTestWorld> menu_;
+};
+
+TEST_F(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
+  MenuTestWorld& menu = *menu_;
+  platform::Renderer& renderer = Renderer();
   menu.Frames(3);
   const platform::Picture front = renderer.ReadScreen();
   EXPECT_GT(AgainstBackground(front, *menu.Object("Canvas/Buttons/MainButtons/Play")), 60) << "the Play button does not show";
@@ -81,8 +103,6 @@ TEST(MenuScreenshot, TheMenuAndTheMapListWithIcons) {
     ++rowsChecked;
   }
   EXPECT_GE(rowsChecked, 4);
-  renderer.SetOverlay(nullptr, nullptr);
-  renderer.SetWorldCanvases(nullptr);
 }
 
 void CloseInterstitial() {
@@ -90,15 +110,10 @@ void CloseInterstitial() {
   PlaceholderAdScreen::Current().transform().Find("Interstitial/Close")->gameObject().GetComponent<platform::Button>()->Press();
 }
 
-TEST(MenuScreenshot, TheMapEditorsNamePanelPausePanelAdvertisementAndSavedNotice) {
-  if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
-  auto window = platform::Window::Open({"editor test", kWidth, kHeight, false, false});
-  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
-  MenuTestWorld menu;
+TEST_F(MenuScreenshot, TheMapEditorsNamePanelPausePanelAdvertisementAndSavedNotice) {
+  MenuTestWorld& menu = *menu_;
   AdNetworks::Install({});
-  platform::Renderer& renderer = menu.World().GetSystem<platform::Renderer>();
-  ASSERT_TRUE(renderer.UseWindow(*window));
-  platform::ConnectUiToRenderer(menu.World().GetSystem<platform::UiSystem>(), renderer);
+  platform::Renderer& renderer = Renderer();
   menu.Seconds(1.2f);
   menu.Tap("Canvas/Buttons/MainButtons/Play");
   menu.Tap("Canvas/Buttons/GamemodeSelectionButtons/Building");
@@ -135,8 +150,39 @@ TEST(MenuScreenshot, TheMapEditorsNamePanelPausePanelAdvertisementAndSavedNotice
   ASSERT_NE(hud, nullptr);
   EXPECT_TRUE(hud->Notification && hud->Notification->gameObject().ActiveInHierarchy());
   EXPECT_EQ(hud->Notification->text, "Map saved succesfully");
-  renderer.SetOverlay(nullptr, nullptr);
-  renderer.SetWorldCanvases(nullptr);
+}
+
+TEST_F(MenuScreenshot, TheServerBrowserWithThreeLobbiesOneOfAnotherVersion) {
+  // The world's own lobby service has no lobbies: the rows are the test's own.
+  MenuTestWorld& menu = *menu_;
+  MainMenu::PlayerName = std::string("Guest");
+  menu.Tap("Canvas/Buttons/MainButtons/Multiplayer");
+  ServerBrowser& browser = *ServerBrowser::instance.Get();
+  const std::string ours(platform::SystemInfo::Version());
+  browser.AddServerToUi("1", "Sunday siege", "Anna", "", "Citadel", "3", "0", "", "Siege", ours, "2");
+  browser.AddServerToUi("2", "Old friends", "Boris", "", "Meadow", "1", "1", "", "Demolition", "0.9", "1");
+  browser.AddServerToUi("3", "Arena", "Vera", "", "Dunes", "5", "0", "", "Deathmatch", ours, "2");
+  menu.Frames(3);
+  const platform::Picture shown = Shot(Renderer(), "browser");
+  ASSERT_EQ(browser.Servers.size(), 3u);
+  // How many pixels of the label's rectangle pass `test`.
+  const auto count = [&](const platform::Text& label, bool (*test)(const Rgb&)) {
+    const platform::Rect area = label.rectTransform()->ScreenRect();
+    int passing = 0;
+    for (float y = area.y; y < area.y + area.height; y += 1) {
+      for (float x = area.x; x < area.x + area.width; x += 1) passing += test(PixelAt(shown, {x, y}));
+    }
+    return passing;
+  };
+  const auto red = [](const Rgb& p) { return p.r > 150 && p.g < 90 && p.b < 90; };
+  const auto light = [](const Rgb& p) { return p.r > 190 && p.g > 190 && p.b > 190; };
+  for (const ServerInfo& server : browser.Servers) {
+    const ServerUi& row = *server.UiInstance->GetComponent<ServerUi>();
+    SCOPED_TRACE(server.Name);
+    EXPECT_EQ(count(*row.Version, red) > 5, server.Name == "Old friends");
+    EXPECT_GT(count(*row.LobbyName, light), 20) << "no name on the row";
+  }
+  EXPECT_EQ(browser.Servers[0].Name, "Arena");
 }
 
 }  // namespace

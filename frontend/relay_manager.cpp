@@ -138,29 +138,45 @@ platform::Routine RelayManager::CreateLobbyRoutine(platform::AsyncOp<bool> done,
   done.Complete(true);
 }
 
-platform::AsyncOp<bool> RelayManager::JoinLobby(std::string id, bool byCode) {
+platform::AsyncOp<bool> RelayManager::JoinLobby(std::string id, bool byCode, std::shared_ptr<const bool> cancel) {
   platform::AsyncOp<bool> done;
-  StartCoroutine(JoinLobbyRoutine(done, std::move(id), byCode));
+  StartCoroutine(JoinLobbyRoutine(done, std::move(id), byCode, std::move(cancel)));
   return done;
 }
 
-platform::Routine RelayManager::JoinLobbyRoutine(platform::AsyncOp<bool> done, std::string id, bool byCode) {
+void RelayManager::AbandonJoin(const platform::AsyncOp<bool>& done, const std::string& joinedLobbyId) {
+  platform::OnlineServices& online = GetWorld().GetSystem<platform::OnlineServices>();
+  if (!joinedLobbyId.empty()) online.Lobbies().RemovePlayer(joinedLobbyId, online.Auth().PlayerId());
+  platform::Log::Info("Join cancelled");
+  done.Complete(false);
+}
+
+platform::Routine RelayManager::JoinLobbyRoutine(platform::AsyncOp<bool> done, std::string id, bool byCode,
+                                                 std::shared_ptr<const bool> cancel) {
+  const auto cancelled = [&cancel] { return cancel && *cancel; };
   platform::OnlineServices& online = GetWorld().GetSystem<platform::OnlineServices>();
   const platform::LobbyPlayerRecord player = BuildPlayer();
   platform::AsyncOp<platform::ServiceResult<platform::LobbyRecord>> joining =
       byCode ? online.Lobbies().JoinLobbyByCode(id, player) : online.Lobbies().JoinLobbyById(id, player);
   auto lobby = co_await joining;
+  if (cancelled()) co_return AbandonJoin(done, lobby ? lobby.Value().id : std::string());
   if (!lobby) co_return Fail(done, "Cannot join lobby: " + lobby.Error().message);
-  LobbyIn = lobby.Value();
-  LobbyId = LobbyIn.id;
+  const platform::LobbyRecord joined = lobby.Value();
   // From here on the player is a member: a failure gives its slot back.
   const auto failJoined = [&](const std::string& message) {
-    online.Lobbies().RemovePlayer(LobbyIn.id, online.Auth().PlayerId());
+    online.Lobbies().RemovePlayer(joined.id, online.Auth().PlayerId());
     Fail(done, "Cannot join lobby: " + message);
   };
-  const auto code = LobbyIn.data.find("code");
-  if (code == LobbyIn.data.end()) co_return failJoined("the lobby has no relay code");
+  const auto code = joined.data.find("code");
+  if (code == joined.data.end()) {
+    LobbyIn = joined;
+    LobbyId = joined.id;
+    co_return failJoined("the lobby has no relay code");
+  }
   auto allocation = co_await online.Relay().JoinAllocation(code->second.value);
+  if (cancelled()) co_return AbandonJoin(done, joined.id);
+  LobbyIn = joined;
+  LobbyId = joined.id;
   if (!allocation) co_return failJoined(allocation.Error().message);
   relayJoinData = RelayData::FromAllocation(allocation.Value());
   std::string error;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,10 @@ class RelayManager : public platform::Behaviour {
   // the host.
   platform::AsyncOp<bool> CreateLobby(std::string lobbyname, std::string Owner, std::string map, std::string gamemode,
                                       bool privateLobby);
-  // By lobby id, or by lobby code exactly as typed; true once the client was started.
-  platform::AsyncOp<bool> JoinLobby(std::string id, bool byCode);
+  // By lobby id, or by lobby code exactly as typed; true once the client was started. Setting
+  // `*cancel` gives the join up: at its next step it leaves the lobby it reached and ends false,
+  // touching neither the statics, the transport nor the session.
+  platform::AsyncOp<bool> JoinLobby(std::string id, bool byCode, std::shared_ptr<const bool> cancel = nullptr);
   platform::Routine HeartbeatLobbyRoutine(std::string lobbyId, float waitTimeSeconds);
   void StopLobby();
   void LeaveLobby();
@@ -79,7 +82,10 @@ class RelayManager : public platform::Behaviour {
   platform::Routine Initialize();
   platform::Routine CreateLobbyRoutine(platform::AsyncOp<bool> done, std::string lobbyname, std::string Owner,
                                        std::string map, std::string gamemode, bool privateLobby);
-  platform::Routine JoinLobbyRoutine(platform::AsyncOp<bool> done, std::string id, bool byCode);
+  platform::Routine JoinLobbyRoutine(platform::AsyncOp<bool> done, std::string id, bool byCode,
+                                     std::shared_ptr<const bool> cancel);
+  // A join given up: the lobby it reached, if any, loses the player again.
+  void AbandonJoin(const platform::AsyncOp<bool>& done, const std::string& joinedLobbyId);
   platform::LobbyPlayerRecord BuildPlayer();
   // Points the online network manager at the relay and creates the session object.
   bool PrepareSession(const RelayData& relay, std::string& error);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/networking.h"
-#include "frontend/menu_test_world.h"
+#include "frontend/online_menu_test.h"
 #include "platform/app/system_info.h"
 #include "platform/net/network_manager.h"
 #include "platform/online/online_services.h"
@@ -17,47 +17,7 @@ namespace {
 using platform::DataVisibility;
 using platform::World;
 
-class RelayManagerTest : public platform::OnlineTest {
- protected:
-  void TearDown() override {
-    // Each menu world holds a scope: the last made goes first.
-    while (!menus_.empty()) menus_.pop_back();
-    OnlineTest::TearDown();
-  }
-  // A menu world whose relay manager has signed in to the test's service.
-  MenuTestWorld& MenuPeer(const std::string& nickname) {
-    menus_.push_back(std::make_unique<MenuTestWorld>(false));
-    MenuTestWorld& peer = *menus_.back();
-    World::Scope scope(peer.World());
-    MainMenu::PlayerName = nickname;
-    EXPECT_TRUE(Step([&] { return Online(peer.World()).Auth().IsSignedIn(); })) << nickname << " did not sign in";
-    return peer;
-  }
-  bool Step(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-      for (auto& menu : menus_) menu->Frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
-  bool Await(platform::AsyncOp<bool> op) {
-    EXPECT_TRUE(Step([&] { return op.IsDone(); }));
-    return op.IsDone() && op.Take();
-  }
-  bool Create(MenuTestWorld& host, bool privateLobby = false) {
-    World::Scope scope(host.World());
-    return Await(RelayManager::instance.Get()->CreateLobby("Test game", "Host", "Outpost", "Demolition",
-                                                                   privateLobby));
-  }
-  platform::LobbyRecord Seen(MenuTestWorld& peer, const std::string& id) {
-    World::Scope scope(peer.World());
-    auto lobby = OnlineTest::Await(Online(peer.World()).Lobbies().GetLobby(id));
-    EXPECT_TRUE(lobby) << (lobby ? "" : lobby.Error().message);
-    return lobby ? lobby.Value() : platform::LobbyRecord{};
-  }
-
-  std::vector<std::unique_ptr<MenuTestWorld>> menus_;
-};
+class RelayManagerTest : public OnlineMenuTest {};
 
 TEST_F(RelayManagerTest, CreateWritesTheLobbyDataAndSetsTheRelayForHostingWithHeartbeats) {
   MenuTestWorld& host = MenuPeer("Host");

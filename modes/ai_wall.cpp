@@ -66,6 +66,21 @@ void AiWall::UpdateWallsAtPoints() {
   }
 }
 
+void AiWall::UpdateWallsAtPoints(const platform::Bounds& changed) {
+  for (const platform::Ref<AiWall>& wall : AllWalls.Get()) {
+    if (wall && wall->Reach().Intersects(changed)) wall->UpdateWall();
+  }
+}
+
+platform::Bounds AiWall::Reach() const {
+  if (!EndOne || !EndTwo) return {transform().Position(), Vector3(0)};
+  const Vector3 one = EndOne->Position();
+  const Vector3 two = EndTwo->Position();
+  const float radius = SegmentWidth / 2;
+  return platform::Bounds::FromMinMax(glm::min(one, two) - Vector3(radius, 0, radius),
+                                      glm::max(one, two) + Vector3(radius, std::max(SegmentHeight, 0.0f), radius));
+}
+
 void AiWall::UpdateWall() {
   if (gameObject().IsBeingDestroyed()) return;
   BlockedPositions.clear();

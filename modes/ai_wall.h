@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/bounds.h"
 #include "platform/base/math.h"
 #include "platform/nav/nav_obstacle.h"
 #include "platform/object/behaviour.h"
@@ -58,12 +59,16 @@ class AiWall : public platform::Behaviour {
 
   // Every wall rescans its segments.
   static void UpdateWallsAtPoints();
+  // Only the walls whose segment tests reach into `changed` rescan: the rest would find what they found.
+  static void UpdateWallsAtPoints(const platform::Bounds& changed);
   // Starts this wall's rescan, which runs at the next physics step.
   void UpdateWall();
   // The segment points along the line; none for a spacing that is not a finite number above 0.
   std::vector<platform::Vector3> GetHolePositions() const;
   // Whether a structure or a breakable prop stands in the segment at `pos`.
   bool HoleBlocked(platform::Vector3 pos, float height) const;
+  // The space the segment tests look into.
+  platform::Bounds Reach() const;
   // The breach for an agent at `pos` heading for `goal`: one of the reachable stand points nearest
   // the goal, drawn at random, and its charge point.
   static BreachPoint GetBreachingPointFromOutside(platform::Vector3 pos, platform::Vector3 goal,

@@ -139,6 +139,28 @@ TEST_F(AiWallTest, ARescanWaitsForTheStepAndKeepsOneLinkPerOpenSegment) {
   EXPECT_TRUE(wall.WallHoles.empty());
 }
 
+TEST_F(AiWallTest, AChangeRescansOnlyTheWallsItReaches) {
+  platform::GameObject& nearBlock = Structure({0, 0, 0}, 2);
+  platform::GameObject& farBlock = Structure({20, 0, 0}, 2);
+  AiWall& nearWall = Wall({0, 0, 0}, 2);
+  AiWall& farWall = Wall({20, 0, 0}, 2);
+  scene.Frames(2);
+  scene.World().Destroy(nearBlock);
+  scene.World().Destroy(farBlock);
+  scene.Frames(1);
+  AiWall::UpdateWallsAtPoints(platform::Bounds{{1, 1, 0}, {2.1f, 2, 0.4f}});
+  scene.Frames(2);
+  EXPECT_EQ(nearWall.WallHoles.size(), 4u);
+  EXPECT_TRUE(farWall.WallHoles.empty()) << "a wall out of reach keeps what it found";
+  EXPECT_EQ(farWall.BlockedPositions.size(), 4u);
+  AiWall::UpdateWallsAtPoints(platform::Bounds{{19, 1, 0}, {0.1f, 0.1f, 0.1f}});
+  scene.Frames(2);
+  EXPECT_EQ(farWall.WallHoles.size(), 0u) << "the wall's ends lie beyond this box";
+  AiWall::UpdateWallsAtPoints(platform::Bounds{{21, 1.5f, 0.2f}, {0.1f, 0.1f, 0.1f}});
+  scene.Frames(2);
+  EXPECT_EQ(farWall.WallHoles.size(), 4u) << "inside the reach of its segment tests";
+}
+
 TEST_F(AiWallTest, ABreachSearchNeedsAnAgentAndABlockedSegment) {
   platform::LogCapture log;
   EXPECT_FALSE(AiWall::GetBreachingPointFromOutside({0, 0, 0}, {0, 0, 0}, nullptr).first);

@@ -11,19 +11,26 @@
 #include "core/player_controller.h"
 #include "core/ui_buttons.h"
 #include "frontend/main_menu.h"
+#include "core/network_player.h"
 #include "modes/ai_base.h"
+#include "modes/ai_target.h"
 #include "modes/ai_weapons.h"
 #include "modes/gamemode_manager.h"
 #include "modes/match_network_manager.h"
 #include "modes/siege_manager.h"
+#include "modes/siege_operator_ai.h"
 #include "modes/siege_supply.h"
 #include "platform/base/log.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/network_object.h"
 #include "platform/net/peer_test_harness.h"
 #include "platform/object/content.h"
 #include "platform/object/world.h"
+#include "platform/render/material_library.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/text.h"
+#include "world/destruction_manager.h"
 
 namespace {
 
@@ -216,6 +223,91 @@ TEST_P(SiegeNetTest, TwoWavesWithTitlesPayAndTheLossScreen) {
     EXPECT_EQ(UiButtons::instance->SiegeLossWave->text, "Wave: 3");
   });
   EXPECT_LE(client.CrateHealth(), 0);
+}
+
+// The north wall's gate closed on every peer by a brick wall of eight 2 m plates with its own AI wall
+// marker, so the inside can only be reached through a breach.
+void CloseTheGate(Peer& peer) {
+  peer.In([&] {
+    platform::GameObject& gate = peer.world->CreateGameObject("Gate");
+    gate.SetTag("QuadTreeParent");
+    gate.transform().SetPosition({0, 0, 10});
+    gate.AddComponent<platform::MeshRenderer>().SetSharedMaterial(platform::MaterialLibrary::Find("Brick"));
+    for (float x : {-3.f, -1.f, 1.f, 3.f}) {
+      for (float y : {0.75f, 2.25f}) {
+        platform::GameObject& plate = peer.world->CreateGameObject("Plate", &gate.transform());
+        plate.SetTag("QuadTreePlate");
+        plate.transform().SetLocalPosition({x, y, 0});
+        plate.transform().SetLocalScale({2, 1.5f, 0.4f});
+      }
+    }
+    DestructionManager::instance->InitStructure(&gate);
+    platform::GameObject* marker = platform::Content::Instantiate("Ai/AiWall", Vector3(0, 1.5f, 10), platform::Identity());
+    marker->transform().SetLocalScale({8, 3, 0.4f});
+  });
+}
+
+bool Inside(Vector3 p) { return std::abs(p.x) < 9.7f && std::abs(p.z) < 9.7f; }
+
+TEST_P(SiegeNetTest, AnOperatorBreachesTheWallWalksInThroughTheLinkShootsTheCrateAndPaysOnlyHisKiller) {
+  Start(1);
+  Peer& client = *clients_[0];
+  CloseTheGate(*host_);
+  CloseTheGate(client);
+  // The players keep out of the operators' minds, so the operators go for the crate.
+  host_->In([&] {
+    for (NetworkPlayer* player : host_->world->FindObjectsOfType<NetworkPlayer>()) player->GetComponent<AiTarget>()->IsPlayer = false;
+  });
+
+  platform::Ref<SiegeOperatorAi> breacher;
+  ASSERT_TRUE(peers_.PumpUntil([&] {
+    host_->In([&] {
+      for (const auto& op : SiegeOperatorAi::Operators.Get()) {
+        if (op && op->BreachPlaced) breacher = op;
+      }
+    });
+    return static_cast<bool>(breacher);
+  }));
+  EXPECT_FALSE(Inside(breacher->transform().Position())) << "he plants the charge from outside";
+  ASSERT_TRUE(peers_.PumpUntil([&] { return !breacher->BreachPlaced; })) << "the charge goes off";
+  EXPECT_FLOAT_EQ(host_->CrateHealth(), 600) << "the blast spares the crate";
+
+  bool crossedALink = false;
+  ASSERT_TRUE(peers_.PumpUntil([&] {
+    crossedALink = crossedALink || breacher->ai->nma->IsOnOffMeshLink();
+    return Inside(breacher->transform().Position());
+  }));
+  EXPECT_TRUE(crossedALink) << "he walks in through the hole's link";
+  ASSERT_TRUE(peers_.PumpUntil([&] { return breacher->DebugText == "Attacking Supplies" && client.CrateHealth() < 600; }));
+  const platform::NetworkId breacherId = breacher->GetNetworkObject()->NetworkObjectId();
+  client.In([&] {
+    for (const auto& ai : AiBase::AllAis.Get()) {
+      if (ai && ai->GetNetworkObject()->NetworkObjectId() == breacherId) {
+        EXPECT_TRUE(Inside(ai->transform().Position())) << "the client's copy is inside too";
+      }
+    }
+  });
+
+  // The client's player shoots him dead.
+  const std::int32_t hostMoney = host_->Money();
+  const std::int32_t clientMoney = client.Money();
+  host_->In([&] {
+    NetworkPlayer* killer = nullptr;
+    for (NetworkPlayer* player : host_->world->FindObjectsOfType<NetworkPlayer>()) {
+      if (player->OwnerClientId() != host_->manager->LocalClientId()) killer = player;
+    }
+    ASSERT_NE(killer, nullptr);
+    breacher->GetComponent<Damagable>()->Damage(DamageData({}, 0, 1000, {}, killer, std::string(), DamageData::DamageType::Default));
+  });
+  ASSERT_TRUE(peers_.PumpUntil([&] { return client.Money() > clientMoney; }));
+  peers_.Settle();
+  EXPECT_EQ(host_->Money(), hostMoney) << "only the killer is paid";
+  const platform::ClientId killerId = client.In([&] { return client.manager->LocalClientId(); });
+  const platform::ClientId hostId = host_->In([&] { return host_->manager->LocalClientId(); });
+  client.In([&] {
+    EXPECT_EQ(Networking::instance->GetPlayer(killerId).kills, 1);
+    EXPECT_EQ(Networking::instance->GetPlayer(hostId).kills, 0);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SiegeNetTest, ::testing::Values(false, true),

@@ -18,6 +18,7 @@
 #include "platform/base/log.h"
 #include "platform/object/content.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/light.h"
 
 namespace {
 
@@ -175,7 +176,15 @@ TEST_F(SiegeOperatorTest, OneOperatorAtATimePlantsAChargeBacksOffAndTheNextGoesA
   EXPECT_NEAR(charge->transform().Position().z, -0.18f, 1e-3f) << "0.18 m off the wall, toward the operator";
   EXPECT_NEAR(charge->transform().Position().y, 1, 0.05f);
   EXPECT_GT(glm::dot(charge->transform().Forward(), Vector3(0, 0, -1)), 0.99f) << "facing the operator";
-  scene.Frames(60);
+  const platform::Light* lamp = charge->GetComponentInChildren<platform::Light>(true);
+  ASSERT_NE(lamp, nullptr);
+  int litFrames = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    scene.Frames(1);
+    litFrames += lamp->IsActiveAndEnabled() ? 1 : 0;
+  }
+  EXPECT_GT(litFrames, 10) << "the lamp blinks";
+  EXPECT_LT(litFrames, 50) << "the lamp blinks";
   EXPECT_GT(platform::Distance(first.transform().Position(), charge->transform().Position()), 2.5f) << "backing off";
   EXPECT_FALSE(second.CanBreach());
   for (int frame = 0; frame < 300 && first.BreachPoint; ++frame) scene.Frames(1);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "combat/fire.h"
 #include "combat/weapon_controller.h"
 #include "core/networking.h"
 #include "modes/gamemode_manager.h"
@@ -163,6 +164,7 @@ void SpawnMenu::RemoveAll(std::vector<platform::Ref<platform::GameObject>>& list
 void SpawnMenu::Cleanup() {
   if (Networking::RunningSingleplayer) {
     RemoveAll(undoList);
+    Fire::DestroyAll();
     return;
   }
   for (auto& [client, list] : UndoLists) RemoveAll(list);

@@ -9,6 +9,7 @@
 
 #include "apps/rubble/game_types.h"
 #include "apps/rubble/single_player_start.h"
+#include "combat/fire.h"
 #include "combat/vehicle.h"
 #include "combat/weapon_controller.h"
 #include "core/language_manager.h"
@@ -224,10 +225,14 @@ TEST_F(SpawnMenuTest, UndoRemovesTheNewestStillPresentAndCleanupRemovesEverythin
   EXPECT_TRUE(crates[0]);
   EXPECT_FALSE(crates[1] || crates[2] || crates[3]);
   Menu().SpawnItem(crate, Vector3{8, 1, 5}, 0);
+  const platform::Ref<GameObject> fires[] = {Fire::Create(world_, Vector3{0, 0, 5}), Fire::Create(world_, Vector3{3, 0, 5})};
+  ASSERT_TRUE(fires[0] && fires[1]);
   Menu().Cleanup();
   Frames(1);
   EXPECT_TRUE(Menu().undoList.empty());
   EXPECT_FALSE(crates[0]);
+  EXPECT_FALSE(fires[0] || fires[1]);
+  EXPECT_TRUE(Fire::fireBalls->empty());
 }
 
 TEST_F(SpawnMenuTest, TheSwitchesSetTheRulesFromTheirToggles) {

@@ -213,6 +213,180 @@ def closable(name, heading, body, close_calls, component):
                                size=(880, 560), active=False)]}
 
 
+BROWSER = "Canvas/ServerBrowser"
+FIELD = "#3A4452"
+PLATFORM_ICONS = ["textures/Icons/Platforms/Desktop.png", "textures/Icons/Platforms/Phone.png"]
+LOCK_ICON = "textures/Icons/Lock.png"
+# The lobby row's columns, left to right: (name, heading, left edge, width).
+SERVER_COLUMNS = [("LobbyName", "Lobby name", 84, 320), ("OwnerName", "Owner", 410, 200), ("Map", "Map", 616, 180),
+                  ("Gamemode", "Gamemode", 802, 160), ("Players", "Players", 968, 70), ("Version", "Version", 1042, 70)]
+
+
+def input_field(name, path, hint, pos, size, limit=0, content_type="Standard"):
+    fields = {"textComponent": path + "/Text", "placeholder": path + "/Placeholder", "characterLimit": limit,
+              "contentType": content_type}
+    return {"name": name,
+            "components": [rect(pos, size), {"type": "Image", "fields": {"color": FIELD}},
+                           {"type": "InputField", "fields": fields}],
+            "children": [text("Placeholder", hint, size=(-20, 0), font=24, align="MiddleLeft", colour=GREY,
+                              stretch=True),
+                         text("Text", "", size=(-20, 0), font=24, align="MiddleLeft", stretch=True, localized=False)]}
+
+
+def toggle(name, path, label, pos):
+    return {"name": name,
+            "components": [rect(pos, (40, 40)), {"type": "Image", "fields": {"color": FIELD}},
+                           {"type": "Toggle", "fields": {"graphic": path + "/Check"}}],
+            "children": [{"name": "Check", "components": [rect(size=(24, 24)),
+                                                           {"type": "Image", "fields": {"color": BLUE,
+                                                                                        "raycastTarget": False}}]},
+                         text("Label", label, pos=(12, 0), size=(240, 40), font=22, align="MiddleLeft",
+                              anchor=(1, 0.5), pivot=(0, 0.5))]}
+
+
+def column_text(name, words, left, width, localized):
+    return text(name, words, pos=(left, 0), size=(width, 40), font=20, align="MiddleLeft", anchor=(0, 0.5),
+                pivot=(0, 0.5), localized=localized)
+
+
+def server_list_panel():
+    panel_path = BROWSER + "/Panel"
+    viewport = panel_path + "/ServerList/Viewport"
+    headings = {"name": "Headings", "components": [rect((0, 190), (1120, 40))],
+                "children": [column_text(name, heading, left, width, True)
+                             for name, heading, left, width in SERVER_COLUMNS]}
+    server_list = {"name": "ServerList",
+                   "components": [rect((0, -40), (1120, 420)), {"type": "Image", "fields": {"color": "#161C24C0"}},
+                                  {"type": "ScrollRect", "fields": {"content": viewport + "/Content",
+                                                                    "viewport": viewport, "horizontal": False,
+                                                                    "vertical": True}}],
+                   "children": [{"name": "Viewport", "components": [rect(size=(0, 0), stretch=True), {"type": "RectMask"}],
+                                 "children": [{"name": "Content",
+                                               "components": [rect((0, 0), (1120, 420), anchor=(0.5, 1),
+                                                                   pivot=(0.5, 1)),
+                                                              {"type": "LayoutGroup",
+                                                               "fields": {"axis": "Vertical", "spacing": 4,
+                                                                          "padding": [0, 0, 4, 4],
+                                                                          "stretchChildren": True,
+                                                                          "fitContent": True}}]}]}]}
+    body = [
+        text("Title", "Server browser", pos=(0, 300), size=(800, 56), font=40),
+        input_field("SearchField", panel_path + "/SearchField", "Search", (-370, 240), (360, 50), limit=32),
+        toggle("HideLocked", panel_path + "/HideLocked", "Hide locked", (-150, 240)),
+        button("Refresh", "Refresh", [(BROWSER, "RefreshButtonPressed")], pos=(250, 240), size=(200, 50), font=24),
+        button("JoinByCode", "Join by code", [(BROWSER, "OpenJoinByCodeWindow")], pos=(470, 240), size=(220, 50),
+               font=24),
+        headings, server_list,
+        button("Back", "Back", [(BROWSER, "CloseServerBrowser")], pos=(0, -300), size=(260, 56)),
+    ]
+    return panel("Panel", body, size=(0, 0), colour="#1E2630FF", active=False, stretch=True)
+
+
+def chosen_server_window():
+    path = BROWSER + "/ServerInfo"
+    body = [
+        text("LobbyName", "", pos=(0, 200), size=(760, 56), font=36, localized=False),
+        {"name": "MapIcon", "components": [rect((-230, 40), (200, 200)),
+                                           {"type": "Image", "fields": {"color": "#FFFFFF", "raycastTarget": False}}]},
+        text("Gamemode", "", pos=(150, 110), size=(440, 40), font=24, align="MiddleLeft", localized=False),
+        text("OwnerName", "", pos=(150, 60), size=(440, 40), font=24, align="MiddleLeft", localized=False),
+        text("MapName", "", pos=(150, 10), size=(440, 40), font=24, align="MiddleLeft", localized=False),
+        text("PlayerCount", "", pos=(150, -40), size=(440, 40), font=24, align="MiddleLeft", localized=False),
+        text("HasPasswordText", "The lobby is locked", pos=(0, -100), size=(600, 34), font=22, colour=GREY),
+        input_field("PasswordField", path + "/Panel/PasswordField", "Password", (0, -145), (360, 46),
+                    content_type="Password"),
+        text("DisconnectionMessage", "", pos=(0, -195), size=(700, 36), font=24, colour="#E06C5A", localized=False),
+        button("Connect", "Connect", [(BROWSER, "OnConnectToChosenServer")], pos=(150, -255), size=(260, 60)),
+        button("Back", "Back", [(BROWSER, "BackToServerList")], pos=(-150, -255), size=(260, 60), colour=GREY),
+    ]
+    return group("ServerInfo", [panel("Panel", body, size=(860, 600))], active=False)
+
+
+def join_by_code_window():
+    path = BROWSER + "/JoinByCodeWindow"
+    body = [
+        text("Title", "Join by code", pos=(0, 120), size=(700, 56), font=36),
+        input_field("JoinCode", path + "/Panel/JoinCode", "Lobby code", (0, 40), (420, 60), limit=16),
+        text("JoinByCodeError", "", pos=(0, -25), size=(700, 36), font=24, colour="#E06C5A", localized=False),
+        button("Join", "Join", [(BROWSER, "JoinByCode")], pos=(150, -100), size=(260, 60)),
+        button("Cancel", "Cancel", [(BROWSER, "JoinByCodeCancel")], pos=(-150, -100), size=(260, 60), colour=GREY),
+    ]
+    return group("JoinByCodeWindow", [panel("Panel", body, size=(760, 340))], active=False)
+
+
+def connection_screen():
+    return {"name": "ConnectionScreen",
+            "components": [rect(size=(0, 0), stretch=True), {"type": "Image", "fields": {"color": "#0A0E14E8"}},
+                           {"type": "Text", "fields": {"text": "", "fontSize": 40, "alignment": "MiddleCenter",
+                                                       "color": LIGHT, "shadow": True}}],
+            "children": [button("Cancel", "Cancel", [(BROWSER, "CancelConnection")], pos=(0, -120), size=(260, 60),
+                                colour=GREY)],
+            "active": False}
+
+
+def server_browser():
+    info = BROWSER + "/ServerInfo/Panel/"
+    panel_path = BROWSER + "/Panel/"
+    code = BROWSER + "/JoinByCodeWindow/Panel/"
+    fields = {"ServerListParent": panel_path + "ServerList/Viewport/Content", "ServerInfo": BROWSER + "/ServerInfo",
+              "MapIcon": info + "MapIcon", "LobbyName": info + "LobbyName", "OwnerName": info + "OwnerName",
+              "Gamemode": info + "Gamemode", "MapName": info + "MapName", "PlayerCount": info + "PlayerCount",
+              "hasPasswordText": info + "HasPasswordText", "passwordField": info + "PasswordField",
+              "hideLocked": panel_path + "HideLocked", "SearchField": panel_path + "SearchField",
+              "ConnectigScreen": BROWSER + "/ConnectionScreen",
+              "DisconnectionMessage": info + "DisconnectionMessage", "JoinByCodeWindow": BROWSER + "/JoinByCodeWindow",
+              "JoinCode": code + "JoinCode", "JoinByCodeError": code + "JoinByCodeError"}
+    return {"name": "ServerBrowser",
+            "components": [rect(size=(0, 0), stretch=True), {"type": "ServerBrowser", "fields": fields}],
+            "children": [server_list_panel(), chosen_server_window(), join_by_code_window(), connection_screen()]}
+
+
+def server_row():
+    columns = [column_text(name, "", left, width, False) for name, _, left, width in SERVER_COLUMNS]
+    symbols = [{"name": "Lock", "components": [rect((8, 0), (32, 32), anchor=(0, 0.5), pivot=(0, 0.5)),
+                                               {"type": "Image", "fields": {"sprite": LOCK_ICON,
+                                                                            "raycastTarget": False}}]},
+               {"name": "PlatformIcon", "components": [rect((44, 0), (32, 32), anchor=(0, 0.5), pivot=(0, 0.5)),
+                                                       {"type": "Image", "fields": {"raycastTarget": False}}]}]
+    fields = {name: "./" + name for name, _, _, _ in SERVER_COLUMNS}
+    fields.update({"lockImg": "./Lock", "PlatformIcon": "./PlatformIcon", "PlatformIcons": PLATFORM_ICONS})
+    return {"name": "Server",
+            "components": [{"type": "RectTransform", "fields": {"sizeDelta": [1120, 52]}},
+                           {"type": "Image", "fields": {"color": "#2A313BE0"}},
+                           {"type": "Button", "fields": {"onClick": [{"target": ".", "method": "OnClicked"}]}},
+                           {"type": "ServerUi", "fields": fields}],
+            "children": symbols + columns}
+
+
+def browser_icons():
+    """The platform symbols (1: a desktop screen, 2: a phone) and the lock, drawn as level icons are."""
+    white, blue, dark, gold = (232, 236, 242), (58, 123, 213), (30, 38, 48), (232, 182, 64)
+    background = [0.16, 0.19, 0.24]
+    shapes = {
+        PLATFORM_ICONS[0]: [(-3.2, -0.6, 3.2, 3.0, white), (-2.8, -0.2, 2.8, 2.6, blue), (-0.4, -2.2, 0.4, -0.6, white),
+                            (-1.8, -2.8, 1.8, -2.2, white)],
+        PLATFORM_ICONS[1]: [(-1.8, -3.4, 1.8, 3.4, white), (-1.4, -2.5, 1.4, 2.8, blue), (-0.4, -3.1, 0.4, -2.8, dark)],
+        LOCK_ICON: [(-2.4, -3.2, 2.4, 0.6, gold), (-1.8, 0.6, -1.0, 2.8, gold), (1.0, 0.6, 1.8, 2.8, gold),
+                    (-1.8, 2.2, 1.8, 3.0, gold), (-0.35, -2.0, 0.35, -0.4, dark)],
+    }
+    icons = {}
+    for path, footprints in shapes.items():
+        icon = make_levels.Level(os.path.basename(path), 8, False, background, make_levels.SKY)
+        icon.footprints = footprints
+        icons[path] = icon.icon(64)
+    return icons
+
+
+def write_browser_content(content):
+    for path, png in browser_icons().items():
+        os.makedirs(os.path.dirname(os.path.join(content, path)), exist_ok=True)
+        with open(os.path.join(content, path), "wb") as out:
+            out.write(png)
+    with open(os.path.join(content, "templates", "Ui", "Server.json"), "w") as out:
+        json.dump(server_row(), out, indent=1)
+        out.write("\n")
+
+
 def menu_scene(maps):
     hud = [
         {"name": "Background", "components": [rect(size=(0, 0), stretch=True),
@@ -236,8 +410,7 @@ def menu_scene(maps):
                  "Custom maps are files in the maps folder. To share a map, send its .lwk file; to play a map "
                  "you were given, put the file into your maps folder and it shows in the map lists.",
                  [("Canvas/Workshop", "ToggleUi"), (MENU, "ShowMenu")], "WorkshopUi"),
-        closable("ServerBrowser", "Server browser", "In development",
-                 [("Canvas/ServerBrowser", "ToggleView"), (MENU, "ShowMenu")], "ServerBrowser"),
+        server_browser(),
         map_selection(maps),
         map_creator(),
     ]
@@ -283,6 +456,7 @@ def main():
     with open(os.path.join(content, "scenes", "MainMenu.json"), "w") as out:
         json.dump(menu_scene(maps_list()), out, indent=1)
         out.write("\n")
+    write_browser_content(content)
 
 
 if __name__ == "__main__":

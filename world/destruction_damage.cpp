@@ -2,6 +2,7 @@
 // break sounds.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 #include "combat/damagable.h"
@@ -204,6 +205,18 @@ platform::Routine DestructionManager::IteratePlates(std::shared_ptr<DamageCall> 
     platform::Log::Info("Plate Iteration ended without skipping");
     platform::Log::Info("Optimization list length - " + std::to_string(touched.size()));
   }
+  // Where the structures stood before their meshes are made again: the AI walls there look again.
+  std::optional<platform::Bounds> changed;
+  for (const auto& root : touched) {
+    const structureData* structure = root ? FindStructure(root->gameObject()) : nullptr;
+    if (!structure || !structure->meshRenderer) continue;
+    const platform::Bounds was = structure->meshRenderer->WorldBounds();
+    if (changed) {
+      changed->Encapsulate(was);
+    } else {
+      changed = was;
+    }
+  }
   for (const auto& root : touched) {
     if (!root) continue;
     if (DeepDebug && !bounded) platform::Log::Info("Starting optimizing " + root->gameObject().Name());
@@ -211,7 +224,7 @@ platform::Routine DestructionManager::IteratePlates(std::shared_ptr<DamageCall> 
   }
   if (call->damageRadius > 0.1f) PlayDestructionSound(touched, call->info.point);
   busy.reset();
-  AiWall::UpdateWallsAtPoints();
+  if (changed) AiWall::UpdateWallsAtPoints(*changed);
   if (bounded && DeepDebug) platform::Log::Info("Plate Iteration end");
 }
 

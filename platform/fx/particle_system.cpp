@@ -91,6 +91,14 @@ void ParticleSystem::EmitFor(float from, float to) {
 
 void ParticleSystem::Age(float seconds) {
   const Vector3 gravity{0, kGravity * gravityModifier, 0};
+  // The start colour tinted by the colour over the lifetime, at birth and per unit of life: the loop
+  // below runs for every live particle of every system each frame.
+  const Color& c0 = colorOverLifetimeStart;
+  const Color& c1 = colorOverLifetimeEnd;
+  const Color born{startColor.r * c0.r, startColor.g * c0.g, startColor.b * c0.b, startColor.a * c0.a};
+  const Color fade{startColor.r * (c1.r - c0.r), startColor.g * (c1.g - c0.g), startColor.b * (c1.b - c0.b),
+                   startColor.a * (c1.a - c0.a)};
+  const float shrink = sizeOverLifetimeEnd - 1;
   for (std::size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.age += seconds;
@@ -101,10 +109,10 @@ void ParticleSystem::Age(float seconds) {
     }
     p.velocity += gravity * seconds;
     p.position += p.velocity * seconds;
-    float life = p.age / p.lifetime;
-    Color over = LerpColor(colorOverLifetimeStart, colorOverLifetimeEnd, life);
-    p.color = {startColor.r * over.r, startColor.g * over.g, startColor.b * over.b, startColor.a * over.a};
-    p.size = p.startSize * Lerp(1.0f, sizeOverLifetimeEnd, life);
+    // Below 1: the particle is younger than its lifetime.
+    const float life = p.age / p.lifetime;
+    p.color = {born.r + fade.r * life, born.g + fade.g * life, born.b + fade.b * life, born.a + fade.a * life};
+    p.size = p.startSize * (1 + shrink * life);
     ++i;
   }
 }

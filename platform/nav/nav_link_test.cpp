@@ -54,6 +54,25 @@ TEST_F(NavLinkTest, MovedPointsApplyOnUpdateLink) {
   EXPECT_EQ(PathStatus({0, 0, -5}, {0, 0, 5}), NavPathStatus::Complete);
 }
 
+TEST_F(NavLinkTest, AChangedLinkRemakesOnlyTheTileItStartsIn) {
+  NavLink& east = Link();
+  NavLink& west = Link();
+  west.transform().SetPosition({-6, 0, 0});
+  nav.Flush();
+  const std::uint64_t before = nav.Revision();
+  east.transform().SetPosition({2.5f, 0, 0});
+  east.UpdateLink();
+  nav.Flush();
+  EXPECT_EQ(nav.Revision(), before + 1) << "the west link's tile stays as it was";
+  nav.Flush();
+  EXPECT_EQ(nav.Revision(), before + 1) << "nothing changed";
+  world.Destroy(west.gameObject());
+  world.Step(kFrame);
+  nav.Flush();
+  EXPECT_EQ(nav.Revision(), before + 2) << "the removed link's tile";
+  EXPECT_EQ(PathStatus({0, 0, -5}, {0, 0, 5}), NavPathStatus::Complete) << "the east link still stands";
+}
+
 TEST_F(NavLinkTest, TheCostModifierDecidesBetweenTheLinkAndTheWayAround) {
   source.pieces.back() = NavTestSource().AddBox({-2, 1.5f, 0}, {16, 3, 0.5f});  // a gap at the east end
   world.FindObjectOfType<NavSurface>()->Build();

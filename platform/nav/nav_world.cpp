@@ -32,6 +32,11 @@ NavTile TileOf(Vector3 p) {
   return {static_cast<int>(std::floor(p.x / kTileSize)), static_cast<int>(std::floor(p.z / kTileSize))};
 }
 
+bool SameLink(const NavLinkData& a, const NavLinkData& b) {
+  return a.start == b.start && a.end == b.end && a.radius == b.radius && a.area == b.area &&
+         a.bidirectional == b.bidirectional;
+}
+
 }  // namespace
 
 NavWorld::NavWorld(World& world) : WorldSystem(world), colliders_(world) {
@@ -110,6 +115,10 @@ void NavWorld::UpdateLink(NavLink&) { linksChanged_ = true; }
 
 void NavWorld::RemoveLink(NavLink& link) {
   std::erase_if(links_, [&](const Ref<NavLink>& l) { return !l || l == &link; });
+  if (const auto was = placed_.find(&link); was != placed_.end()) {
+    unbuiltTiles_.insert(TileOf(was->second.start));
+    placed_.erase(was);
+  }
   linksChanged_ = true;
 }
 
@@ -208,15 +217,19 @@ void NavWorld::BakeTile(NavTile tile) {
   ++revision_;
 }
 
+// Only the tiles where a link appeared, moved or changed are made again.
 void NavWorld::PlaceLinks() {
   linksChanged_ = false;
-  for (const NavLinkData& old : linkData_) unbuiltTiles_.insert(TileOf(old.start));
   linkData_.clear();
   std::erase_if(links_, [](const Ref<NavLink>& l) { return !l; });
   for (const Ref<NavLink>& link : links_) {
     NavLinkData data = link->WorldLink();
     data.area = AreaForCost(link->CostModifier);
     linkData_.push_back(data);
+    const auto [was, added] = placed_.try_emplace(link.Get(), data);
+    if (!added && SameLink(was->second, data)) continue;
+    if (!added) unbuiltTiles_.insert(TileOf(was->second.start));
+    was->second = data;
     unbuiltTiles_.insert(TileOf(data.start));
   }
 }

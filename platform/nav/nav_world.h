@@ -116,6 +116,8 @@ class NavWorld : public WorldSystem {
   std::set<NavTile> lastBaked_;
   std::vector<Ref<NavLink>> links_;
   std::vector<NavLinkData> linkData_;
+  // Where each link was last placed, so that a change rebuilds only the tiles it touches.
+  std::unordered_map<const NavLink*, NavLinkData> placed_;
   bool linksChanged_ = false;
   std::vector<float> areaCosts_;
   std::unordered_map<int, ObstacleEntry> obstacles_;

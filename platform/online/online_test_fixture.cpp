@@ -4,7 +4,7 @@ namespace platform {
 
 void OnlineTest::SetUp() {
   Log::SetEcho(false);
-  server_ = std::make_unique<services::lobby::LobbyServer>(services::lobby::LoopbackTestConfig(), clock_);
+  server_ = std::make_unique<services::lobby::LobbyServer>(config_, clock_);
   ASSERT_TRUE(server_->Start());
   address_.emplace("RUBBLE_LOBBY_URL", ServiceAddress());
 }

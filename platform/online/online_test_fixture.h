@@ -48,6 +48,8 @@ class OnlineTest : public ::testing::Test {
     return result ? ServiceError{-1, "it succeeded"} : result.Error();
   }
 
+  // What SetUp starts the service with; a fixture may change it in its constructor.
+  services::lobby::LobbyServerConfig config_ = services::lobby::LoopbackTestConfig();
   services::lobby::ManualClock clock_;
   std::unique_ptr<services::lobby::LobbyServer> server_;
   std::optional<ScopedEnv> address_;

@@ -20,10 +20,11 @@ constexpr float kLongestQuery = 100000.0f;
 struct QueryFilter {
   LayerMask mask;
   QueryTriggers triggers;
+  const ColliderFilter* only = nullptr;
 
   bool Accepts(const ColliderEntry& entry) const {
     return (mask & Layers::Bit(entry.collider->gameObject().Layer())) != 0 &&
-           (triggers == QueryTriggers::Include || !entry.trigger);
+           (triggers == QueryTriggers::Include || !entry.trigger) && (!only || !*only || (*only)(*entry.collider));
   }
   // Rejects whole objects early where the object is one collider.
   bool MayAccept(const btBroadphaseProxy* proxy) const {
@@ -215,12 +216,12 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vector3 origin, float radius,
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 center, float radius, LayerMask mask,
-                                                   QueryTriggers triggers) {
+                                                   QueryTriggers triggers, const ColliderFilter& only) {
   if (!(radius >= 0)) return {};
   // A sphere of radius 0 is the point itself: it overlaps what the point touches.
   constexpr float kPointRadius = 1e-4f;
   const btSphereShape sphere(std::max(radius, kPointRadius));
-  return Overlap(sphere, center, Identity(), mask, triggers);
+  return Overlap(sphere, center, Identity(), mask, triggers, only);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 point0, Vector3 point1, float radius, LayerMask mask,
@@ -237,12 +238,12 @@ bool PhysicsWorld::CheckSphere(Vector3 center, float radius, LayerMask mask, Que
 }
 
 std::vector<Collider*> PhysicsWorld::Overlap(const btCollisionShape& shape, Vector3 position, Quaternion rotation,
-                                             LayerMask mask, QueryTriggers triggers) {
+                                             LayerMask mask, QueryTriggers triggers, const ColliderFilter& only) {
   bullet_->Sync();
   btCollisionObject probe;
   probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
   probe.setWorldTransform(ToBt(position, rotation));
-  OverlapCallback callback(*bullet_, {mask, triggers}, probe);
+  OverlapCallback callback(*bullet_, {mask, triggers, &only}, probe);
   bullet_->Dynamics().contactTest(&probe, callback);
   return callback.found;
 }

@@ -6,6 +6,7 @@
 //   if (auto hit = physics.Raycast(origin, forward, 100, ~Layers::Bit(17), QueryTriggers::Ignore)) ...
 #pragma once
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@ class BulletWorld;
 class Collider;
 class ContactTracker;
 class Rigidbody;
+
+// Which colliders a query may report.
+using ColliderFilter = std::function<bool(const Collider&)>;
 
 class PhysicsWorld : public WorldSystem {
  public:
@@ -54,9 +58,11 @@ class PhysicsWorld : public WorldSystem {
                                        LayerMask mask = kDefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::Include);
   // Every collider touching the sphere, each once; radius 0 gives what touches the point. The pointers
-  // live as long as the calling function.
+  // live as long as the calling function. With `only`, colliders it refuses are left out before their
+  // shapes are tested, which saves the exact test against a large mesh that the caller has no use for.
   std::vector<Collider*> OverlapSphere(Vector3 center, float radius, LayerMask mask = Layers::kAll,
-                                       QueryTriggers triggers = QueryTriggers::Include);
+                                       QueryTriggers triggers = QueryTriggers::Include,
+                                       const ColliderFilter& only = {});
   // The capsule between the centres of its two caps.
   std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius, LayerMask mask = Layers::kAll,
                                         QueryTriggers triggers = QueryTriggers::Include);
@@ -84,7 +90,7 @@ class PhysicsWorld : public WorldSystem {
 
  private:
   std::vector<Collider*> Overlap(const btCollisionShape& shape, Vector3 position, Quaternion rotation, LayerMask mask,
-                                 QueryTriggers triggers);
+                                 QueryTriggers triggers, const ColliderFilter& only = {});
 
   std::unique_ptr<BulletWorld> bullet_;
   std::unique_ptr<ContactTracker> contacts_;

@@ -20,7 +20,12 @@ LobbyServer::LobbyServer(LobbyServerConfig config, const Clock& clock)
     : config_(std::move(config)),
       service_(store_, clock, config_.limits, config_.environments),
       api_(service_, clock),
-      http_(HttpLimits(config_.limits), [this](const HttpRequest& request) { return api_.Serve(request); },
+      http_(HttpLimits(config_.limits),
+            [this](const HttpRequest& request) {
+              HttpResponse response = api_.Serve(request);
+              if (config_.beforeAnswer) config_.beforeAnswer(request, response);
+              return response;
+            },
             LobbyHttpApi::TooLarge()),
       relay_(service_, clock) {}
 

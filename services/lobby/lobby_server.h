@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,9 @@ struct LobbyServerConfig {
   int relayPort = 7781;  // 0 picks a free port
   LobbyLimits limits;
   std::vector<std::string> environments{"production"};
+  // Tests: called on the serving thread with each request and its answer before the answer is sent;
+  // it may wait, to hold an answer until the test lets it go.
+  std::function<void(const HttpRequest&, const HttpResponse&)> beforeAnswer;
 };
 
 class LobbyServer {
