@@ -1,7 +1,11 @@
-// The cost of a HUD-sized canvas each frame: layout and pointer routing, and drawing it.
+// The cost of a HUD-sized canvas each frame: layout and pointer routing, and drawing it; and of one
+// line added to the HUD's chat box.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include "bench/bench_types.h"
+#include "core/chat.h"
+#include "platform/object/content.h"
 #include "platform/object/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
@@ -71,5 +75,28 @@ void BM_UiDrawData(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ui.BuildDrawData().TotalVtxCount);
 }
 BENCHMARK(BM_UiDrawData)->Arg(20)->Arg(100);
+
+// One line written into the HUD's box of N lines, its layout and scroll included. The line is taken
+// out again untimed, so every write meets a box of N.
+void BM_ChatWriteToBox(benchmark::State& state) {
+  RegisterBenchTypes();
+  World world("bench");
+  World::Scope scope(world);
+  Content::Instantiate(world, "Ui/Hud");
+  Chat& chat = *Chat::instance.Get();
+  chat.MessagesDisappear = false;  // every line stays shown and laid out, as in the lobby room
+  for (int i = 0; i < state.range(0); ++i) chat.WriteToBox("(Player " + std::to_string(i % 8) + "): a line of chat");
+  int written = 0;
+  for (auto _ : state) {
+    chat.WriteToBox("(Player 1): one more line");
+    state.PauseTiming();
+    Transform* newest = chat.Content->Children().back();
+    newest->SetParent(nullptr, false);
+    world.Destroy(newest->gameObject());
+    if (++written % 64 == 0) world.Step(1.0f / 60);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ChatWriteToBox)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

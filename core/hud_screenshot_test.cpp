@@ -1,12 +1,17 @@
 // PlayerTest drawn through OpenGL with its HUD, once in Demolition and once in Siege: the pictures
 // differ where the spawn-menu button and the siege read-outs stand, and agree on the controls both
-// modes share; low health tints the screen's edge with blood.
+// modes share; low health tints the screen's edge with blood. The pause panel covers the view, and
+// in VR the HUD is drawn in the world in front of the rig's camera.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "core/player_test_world.h"
+#include "core/pause_menu.h"
 #include "modes/gamemode_manager.h"
+#include "platform/app/application.h"
 #include "platform/render/renderer.h"
 #include "platform/render/ui_connection.h"
 #include "platform/render/window.h"
@@ -86,6 +91,56 @@ TEST(HudScreenshot, SiegeAndDemolitionDifferWhereTheirControlsStand) {
   const Rgb whole = PixelAt(demolition.picture, demolition.corner);
   const Rgb hurt = PixelAt(demolition.hurt, demolition.corner);
   EXPECT_GT(hurt.r - hurt.g, whole.r - whole.g + 40) << "low health does not redden the edge";
+}
+
+// PlayerTest in Demolition, drawn before and after `change`.
+std::pair<platform::Picture, platform::Picture> DrawChange(platform::Window& window, const std::function<void()>& change) {
+  PlayerTestWorld scene(false, false, false);
+  GamemodeManager::CurrentGamemode = Gamemode::Demolition;
+  platform::World& world = scene.World();
+  platform::Renderer& renderer = world.GetSystem<platform::Renderer>();
+  platform::UiSystem& ui = world.GetSystem<platform::UiSystem>();
+  EXPECT_TRUE(renderer.UseWindow(window));
+  ui.SetScreenSize({kWidth, kHeight});
+  platform::ConnectUiToRenderer(ui, renderer);
+  platform::Content::InstallSceneLoader();
+  world.LoadScene("PlayerTest");
+  scene.Frames(3);
+  std::pair<platform::Picture, platform::Picture> shots;
+  shots.first = renderer.ReadScreen();
+  change();
+  scene.Frames(2);
+  shots.second = renderer.ReadScreen();
+  renderer.SetOverlay(nullptr, nullptr);
+  renderer.SetWorldCanvases(nullptr);
+  return shots;
+}
+
+// The share of pixels that differ between two pictures of one size.
+float Changed(const platform::Picture& a, const platform::Picture& b) {
+  int changed = 0;
+  for (int y = 0; y < a.height; y += 2) {
+    for (int x = 0; x < a.width; x += 2) {
+      changed += PixelAt(a, {float(x), float(y)}).Distance(PixelAt(b, {float(x), float(y)})) > 30;
+    }
+  }
+  return static_cast<float>(changed) / static_cast<float>((a.width / 2) * (a.height / 2));
+}
+
+TEST(HudScreenshot, ThePausePanelCoversTheViewAndTheVrHudFloatsInTheWorld) {
+  if (!platform::Window::HasDisplay()) GTEST_SKIP() << "No X display (DISPLAY is unset): the OpenGL picture cannot be checked";
+  auto window = platform::Window::Open({"hud test", kWidth, kHeight, false, false});
+  if (!window) GTEST_SKIP() << "No window could be opened on the display: the OpenGL picture cannot be checked";
+  const auto paused = DrawChange(*window, [] { PauseMenu::instance.Get()->ResumeOrPauseButton(); });
+  EXPECT_GT(Changed(paused.first, paused.second), 0.5f) << "the pause panel does not dim the view";
+
+  platform::Application::SetVrEnabled(true);
+  const auto vr = DrawChange(*window, [] {
+    platform::World::Current()->Find("Hud")->SetActive(false);
+  });
+  platform::Application::SetVrEnabled(false);
+  EXPECT_GT(Changed(vr.first, vr.second), 0.005f) << "no HUD is drawn in front of the rig's camera";
+  EXPECT_LT(Changed(vr.first, vr.second), 0.9f) << "the HUD in the world covers the whole view";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(LanguageManager, LooksUpRussianByLowerCaseEnglish) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(LanguageManager::GetLocalizedString(c.english), c.shown) << c.english;
-  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 197u);
+  EXPECT_EQ(LanguageManager::RussianLanguage().size(), 199u);
 }
 
 TEST(LanguageManager, EnglishReturnsEveryTextUnchanged) {

@@ -330,3 +330,11 @@ void UiButtons::RegisterHandlers() {
   r.Add("OnRespawnButtonClicked", &UiButtons::OnRespawnButtonClicked);
   r.Add("Pause", &UiButtons::Pause);
 }
+
+void UiButtons::FreeCursor(bool free) {
+  if (free) {
+    UnlockAndShowCursor();
+  } else if (UiButtons* hud = instance.Get().Get(); !(hud && hud->DeathmatchWeaponSelectionOpened())) {
+    LockAndHideCursor();
+  }
+}

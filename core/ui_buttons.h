@@ -147,6 +147,8 @@ class UiButtons : public platform::Behaviour {
   // Cursor hooks for a desktop build; the touch HUD has no cursor to manage.
   static void UnlockAndShowCursor() {}
   static void LockAndHideCursor() {}
+  // For a panel opening (free) or closing: the cursor stays free while the deathmatch weapon choice is open.
+  static void FreeCursor(bool free);
 
   void Awake() override;
   void Start() override;

@@ -15,12 +15,14 @@
 #include "combat/vehicle.h"
 #include "combat/vehicle_ui.h"
 #include "combat/weapon_controller.h"
+#include "core/chat.h"
 #include "core/fixed_joystick.h"
 #include "core/fixed_touch_field.h"
 #include "core/networking.h"
 #include "core/pause_menu.h"
 #include "core/player_test_world.h"
 #include "core/settings_manager.h"
+#include "core/statistics_tab.h"
 #include "core/ui_buttons.h"
 #include "modes/gamemode_manager.h"
 #include "modes/siege_manager.h"
@@ -167,8 +169,8 @@ TEST(HudContent, EveryFieldIsSetAndEveryCallNamesAHandler) {
           const std::string target = call["target"].get<std::string>();
           const std::string method = call["method"].get<std::string>();
           const auto& methods = platform::MethodRegistry::Instance();
-          // The shop panel's controls call the shop and the pause panel's the pause menu; every other
-          // control calls the hub.
+          // The shop panel's controls call the shop, the pause panel's the pause menu, the chat box's
+          // the chat and the scoreboard's the scoreboard; every other control calls the hub.
           if (target.rfind("Shop", 0) == 0) {
             EXPECT_TRUE(methods.Has<SiegeShop>(method) || methods.Has<ShopTabButton>(method))
                 << entry["name"] << " calls " << method;
@@ -176,6 +178,14 @@ TEST(HudContent, EveryFieldIsSetAndEveryCallNamesAHandler) {
           }
           if (target == "PauseMenu") {
             EXPECT_TRUE(methods.Has<PauseMenu>(method)) << entry["name"] << " calls " << method;
+            continue;
+          }
+          if (target == "Chat") {
+            EXPECT_TRUE(methods.Has<Chat>(method)) << entry["name"] << " calls " << method;
+            continue;
+          }
+          if (target == "Scoreboard") {
+            EXPECT_TRUE(methods.Has<StatisticsTab>(method)) << entry["name"] << " calls " << method;
             continue;
           }
           EXPECT_EQ(target, ".") << entry["name"];

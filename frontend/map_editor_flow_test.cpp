@@ -43,7 +43,7 @@ TEST(MapEditorFlow, ANewMapIsBuiltSavedEditedAgainAndPlayedInSiegeAtItsSpawnPoin
   BuildNamedRow("Siege op. spawnpoint", {-24, 0, -20});
   BuildNamedRow("Player spawnpoint", {16, 0, 12});
   PauseMenu::instance.Get()->ResumeOrPauseButton();
-  Tap(menu, "Hud/PauseMenu/Panel/SaveMap");
+  Tap(menu, "Hud/PauseMenu/Panel/Buttons/SaveMap");
   std::string error;
   const std::optional<MapSaveFile> saved = MapSaveFile::Read(MapCreator::GetMapsFolder() / "Yard.lwk", "Yard", error);
   ASSERT_TRUE(saved) << error;

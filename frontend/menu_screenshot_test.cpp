@@ -190,12 +190,12 @@ TEST_F(MenuScreenshot, TheMapEditorsNamePanelPausePanelAdvertisementAndSavedNoti
   PauseMenu::instance.Get()->ResumeOrPauseButton();
   menu.Frames(2);
   const platform::Picture paused = Shot(renderer, "pause-panel");
-  platform::GameObject* save = menu.Object("Hud/PauseMenu/Panel/SaveMap");
+  platform::GameObject* save = menu.Object("Hud/PauseMenu/Panel/Buttons/SaveMap");
   ASSERT_TRUE(save && save->ActiveInHierarchy());
   EXPECT_GT(PixelAt(paused, Centre(*save)).Distance(PixelAt(paused, Centre(*save) + platform::Vector2(0, 120))), 30)
       << "the save button does not stand out";
 
-  menu.Tap("Hud/PauseMenu/Panel/SaveMap");
+  menu.Tap("Hud/PauseMenu/Panel/Buttons/SaveMap");
   menu.Frames(2);
   Shot(renderer, "after-save");
   EXPECT_TRUE(PlaceholderAdScreen::Current().InterstitialOpen()) << "a save requests the interstitial";

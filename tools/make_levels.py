@@ -173,6 +173,7 @@ class Level:
              "components": [{"type": "GamemodeManager", "fields": {"allowVehicleSpawn": vehicles}}]},
             {"template": "Player/LocalPlayer", "position": [0, SPAWN_Y, -half + 6]},
             {"template": "Ui/Hud"},
+            vr_manager([0, SPAWN_Y, -half + 6]),
             {"template": "Ui/SpawnMenu"},
             {"template": "World/Building"},
             {"template": "Ui/BuildMenu"},
@@ -196,6 +197,21 @@ class Level:
                                     struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", px, px, 8, 2, 0, 0, 0)) +
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+# The rig's camera sees what the player's does: everything but the player's own body.
+VR_CAMERA = {"fieldOfView": 70, "nearClipPlane": 0.05, "cullingMask": 4294836223}
+
+
+def vr_manager(at):
+    """The VR switch with its camera rig at the player's start; outside VR it removes both."""
+    rig = {"name": "VrRig", "active": False, "position": at,
+           "children": [{"name": "Camera", "tag": "MainCamera", "position": [0, 0.7, 0],
+                         "components": [{"type": "Camera", "fields": VR_CAMERA}],
+                         "children": [{"name": "VrCanvasPos", "position": [0, 0, 1.5]}]}]}
+    return {"name": "VrManager", "components": [{"type": "VrManager", "fields": {
+        "Rig": "VrManager/VrRig", "MainCamera": "LocalPlayer/Camera", "canvases": ["Hud"],
+        "VrCanvasPos": "VrManager/VrRig/Camera/VrCanvasPos"}}], "children": [rig]}
 
 
 GREEN, SAND, DIRT, GREY = [0.42, 0.52, 0.33], [0.76, 0.68, 0.5], [0.5, 0.44, 0.36], [0.52, 0.52, 0.5]

@@ -49,7 +49,8 @@ void PrintUsage(std::FILE* to) {
       "                       http://127.0.0.1:7780)\n"
       "  --map-report FILE    read the custom map FILE, load it on its level (in Building unless --mode\n"
       "                       is given), print what was built as JSON and stop: status 0 when it\n"
-      "                       loaded, 3 when the file was refused\n",
+      "                       loaded, 3 when the file was refused\n"
+      "  --vr                 play with the VR camera rig, the HUD floating in front of it\n",
       to);
 }
 
@@ -128,6 +129,10 @@ const std::vector<Option>& Options() {
   static const std::vector<Option> options = {
       {"--headless", false, [](CommandLine& l, StartExtras&, std::string_view) {
          l.app.headless = true;
+         return std::string();
+       }},
+      {"--vr", false, [](CommandLine& l, StartExtras&, std::string_view) {
+         l.vr = true;
          return std::string();
        }},
       {"--frames", true, [](CommandLine& l, StartExtras&, std::string_view v) {

@@ -14,6 +14,8 @@ struct CommandLine {
   GamemodeManager::Gamemode mode = GamemodeManager::Gamemode::Demolition;
   bool modeGiven = false;
   std::optional<std::string> name;
+  // Play with the VR camera rig: the HUD floats in the world in front of it.
+  bool vr = false;
   std::optional<std::string> lobbyUrl;
   std::optional<DirectStartOptions> online;
   // A custom map file to report on instead of playing (in Building unless a mode is given).

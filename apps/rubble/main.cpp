@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   if (line.mapReport) {
     return RunMapReport(*line.mapReport, line.modeGiven ? line.mode : GamemodeManager::Gamemode::Building, std::cout);
   }
+  platform::Application::SetVrEnabled(line.vr);
   // The online services read the address when they are made.
   if (line.lobbyUrl) setenv("RUBBLE_LOBBY_URL", line.lobbyUrl->c_str(), 1);
   platform::Log::Info("Rubble starting");

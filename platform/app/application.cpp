@@ -1,5 +1,7 @@
 #include "platform/app/application.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -27,6 +29,8 @@ namespace {
 struct AppState {
   int targetFrameRate = 60;
   bool vsync = true;
+  bool vr = false;
+  int memoryReleases = 0;
   World* world = nullptr;
   // Set by Exit: the status for main and the last line.
   std::optional<int> exitStatus;
@@ -204,5 +208,13 @@ void Application::Exit(int status, std::string reason) {
   State().exitReason = std::move(reason);
   Quit();
 }
+void Application::ReleaseFreeMemory() {
+  malloc_trim(0);
+  ++State().memoryReleases;
+}
+int Application::MemoryReleases() { return State().memoryReleases; }
+
+void Application::SetVrEnabled(bool on) { State().vr = on; }
+bool Application::VrEnabled() { return State().vr; }
 
 }  // namespace platform

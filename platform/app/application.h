@@ -32,6 +32,14 @@ class Application {
   static void Quit();
   // Quits at the end of the frame with this exit status; `reason` becomes the last log line.
   static void Exit(int status, std::string reason);
+
+  // Hands the allocator's free memory back to the system, as when a menu opens; counted for tests.
+  static void ReleaseFreeMemory();
+  static int MemoryReleases();
+
+  // The VR switch, set by --vr; off by default. There is no headset: VR scenes use a plain camera rig.
+  static void SetVrEnabled(bool on);
+  static bool VrEnabled();
 };
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // canvases with a higher sorting order are drawn above and take pointers first. In the world, its
 // rectangle is its RectTransform's size about the pivot, in the object's local units (so its scale
 // sets the size of a unit), drawn by the cameras that see its layer, facing its forward: a viewer
-// looking along the object's forward reads it. World canvases take no pointers.
+// looking along the object's forward reads it. World canvases take the pointers that miss every
+// screen canvas, along the UI system's pointer rays.
 #pragma once
 
 #include "platform/base/math.h"

@@ -23,7 +23,8 @@ int Depth(const Transform& t) {
 
 UiSystem::UiSystem(World& world)
     : WorldSystem(world),
-      router_([this](Vector2 screen) { return frame_.Hit(screen); }, [this](GameObject* hit) { OnPress(hit); }) {}
+      router_([this](Vector2 screen) { return Hit(frame_, worldFrame_, rays_, screen); },
+              [this](GameObject* hit) { OnPress(hit); }) {}
 
 UiSystem::~UiSystem() = default;
 
@@ -60,6 +61,7 @@ void UiSystem::FrameBegin() {
   UpdateLayout();
   if (!source_) return;
   frame_ = CanvasSnapshot::Take(RootCanvases());
+  worldFrame_ = rays_ ? WorldCanvasHits::Take(WorldCanvases()) : WorldCanvasHits();
   router_.Route(source_->Pointers());
 }
 
@@ -93,7 +95,18 @@ std::vector<Canvas*> UiSystem::WorldCanvases() const {
   return found;
 }
 
-GameObject* UiSystem::Raycast(Vector2 screen) const { return CanvasSnapshot::Take(RootCanvases()).Hit(screen); }
+GameObject* UiSystem::Raycast(Vector2 screen) const {
+  const WorldCanvasHits world = rays_ ? WorldCanvasHits::Take(WorldCanvases()) : WorldCanvasHits();
+  return Hit(CanvasSnapshot::Take(RootCanvases()), world, rays_, screen);
+}
+
+GameObject* UiSystem::Hit(const CanvasSnapshot& screen, const WorldCanvasHits& world, const PointerRays& rays,
+                          Vector2 point) {
+  if (GameObject* hit = screen.Hit(point)) return hit;
+  if (world.Empty() || !rays) return nullptr;
+  const std::optional<PointerRay> ray = rays(point);
+  return ray ? world.Hit(*ray) : nullptr;
+}
 
 InputField* UiSystem::Focused() const { return focused_.Get(); }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/pointer_router.h"
 #include "platform/ui/pointer_source.h"
 #include "platform/ui/ui_painter.h"
+#include "platform/ui/world_canvas_hits.h"
 
 struct ImDrawData;
 
@@ -39,14 +40,17 @@ class UiSystem : public WorldSystem {
   void SetScreenSize(Vector2 pixels);
   // Not owned; it must outlive its use here, or be cleared with nullptr.
   void SetPointerSource(PointerSource* source);
+  // Where a screen point looks into the world; with it, pointers that miss every screen canvas reach
+  // the world's canvases. None (the default) leaves world canvases without pointers.
+  void SetPointerRays(PointerRays rays) { rays_ = std::move(rays); }
 
   void UpdateLayout();
   // Root canvases over the screen from the bottom of the drawing order to the top.
   std::vector<Canvas*> RootCanvases() const;
   // Root canvases in the world, in the order they were enabled.
   std::vector<Canvas*> WorldCanvases() const;
-  // The topmost raycast target under a screen point as things are now, or none. Pointers are
-  // routed against the layout taken at the start of the frame.
+  // The topmost raycast target under a screen point as things are now, or none: the screen canvases
+  // first, then the world's. Pointers are routed against the layout taken at the start of the frame.
   GameObject* Raycast(Vector2 screen) const;
   bool IsPointerOverWidget(int pointerId) const { return router_.IsPointerOverWidget(pointerId); }
 
@@ -69,6 +73,8 @@ class UiSystem : public WorldSystem {
 
  private:
   void OnPress(GameObject* hit);
+  static GameObject* Hit(const CanvasSnapshot& screen, const WorldCanvasHits& world, const PointerRays& rays,
+                         Vector2 point);
 
   Vector2 screenSize_{1280, 720};
   PointerSource* source_ = nullptr;
@@ -76,6 +82,8 @@ class UiSystem : public WorldSystem {
   std::vector<Ref<LayoutGroup>> layoutGroups_;
   std::vector<std::pair<int, LayoutGroup*>> liveGroups_;  // by depth, rebuilt each frame in place
   CanvasSnapshot frame_;
+  WorldCanvasHits worldFrame_;
+  PointerRays rays_;
   Ref<InputField> focused_;
   PointerRouter router_;
   std::unique_ptr<UiPainter> painter_;
