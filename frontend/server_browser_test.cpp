@@ -10,6 +10,7 @@
 #include "core/language_manager.h"
 #include "core/networking.h"
 #include "platform/net/network_manager.h"
+#include "platform/store/preference_store.h"
 #include "frontend/menu_test_world.h"
 #include "platform/app/system_info.h"
 
@@ -137,6 +138,9 @@ TEST_F(ServerBrowserTest, ALobbyWithoutItsDataIsListedWithThoseColumnsEmpty) {
 }
 
 TEST_F(ServerBrowserTest, ChoosingALobbyStopsTheSessionAndShowsTheRowsTextsInRussianToo) {
+  // As the settings' language row does it: stored first, since changing the language rebuilds the rows
+  // from what is stored.
+  platform::PreferenceStore::Default().SetInt("language", 1);
   LanguageManager::ChangeLanguage(1);
   Add("Крепость", true, "3");
   Networking::RunningSingleplayer = true;
@@ -144,6 +148,7 @@ TEST_F(ServerBrowserTest, ChoosingALobbyStopsTheSessionAndShowsTheRowsTextsInRus
   Networking::StartServer();
   ASSERT_TRUE(platform::NetworkManager::Singleton()->IsListening());
   Row(0).OnClicked();
+  platform::PreferenceStore::Default().SetInt("language", 0);
   LanguageManager::ChangeLanguage(0);
   EXPECT_FALSE(platform::NetworkManager::Singleton()->IsListening());
   menu_.Frames(1);
