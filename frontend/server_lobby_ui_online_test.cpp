@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "core/chat.h"
 #include "core/networking.h"
 #include "frontend/lobby_player.h"
 #include "frontend/menu_test_world.h"
@@ -15,6 +16,7 @@
 #include "modes/lobby_settings.h"
 #include "platform/online/analytics.h"
 #include "platform/online/online_test_fixture.h"
+#include "platform/ui/text.h"
 #include "platform/store/preference_store.h"
 
 namespace {
@@ -121,6 +123,24 @@ class LobbyRoomTest : public platform::OnlineTest {
     return On(peer, [] {
       const bool back = !Networking::instance.Get() && !Room().LobbyView->ActiveSelf();
       return back ? MainMenu::NotificationString.Get() : std::string();
+    });
+  }
+  // The newest line in the room's chat box; empty while it has none.
+  std::string NewestLine(MenuTestWorld& peer) {
+    const std::vector<std::string> lines = ChatLines(peer);
+    return lines.empty() ? std::string() : lines.back();
+  }
+  // The lines shown in the room's chat box, oldest first.
+  std::vector<std::string> ChatLines(MenuTestWorld& peer) {
+    return On(peer, [] {
+      std::vector<std::string> lines;
+      Chat* chat = Chat::instance.Get().Get();
+      if (!chat || !chat->Content) return lines;
+      for (platform::Transform* child : chat->Content->Children()) {
+        auto* line = child->gameObject().GetComponent<platform::Text>();
+        if (line && child->gameObject().ActiveSelf()) lines.push_back(line->text);
+      }
+      return lines;
     });
   }
   int SessionPlayers(MenuTestWorld& host) {
@@ -305,7 +325,7 @@ TEST_F(LobbyRoomTest, AStartAloneIsRefusedInTheChatUnlessTheDeveloperSwitchIsOn)
   World::Scope scope(host.World());
   const int before = Events("Started multiplayer game");
   Room().StartServer();
-  EXPECT_TRUE(log_.Has("Can't start server with only one player"));
+  EXPECT_EQ(NewestLine(host), "Can't start server with only one player");
   EXPECT_FALSE(ServerLobbyUi::GameStarted.Get());
   EXPECT_TRUE(RelayManager::InLobby.Get());
   ServerLobbyUi::AllowLoneStart = true;
@@ -313,6 +333,29 @@ TEST_F(LobbyRoomTest, AStartAloneIsRefusedInTheChatUnlessTheDeveloperSwitchIsOn)
   EXPECT_TRUE(ServerLobbyUi::GameStarted.Get());
   EXPECT_EQ(Events("Started multiplayer game") - before, 2);
   EXPECT_TRUE(Step([&] { return host.World().ActiveScene().name == "Outpost"; }));
+}
+
+TEST_F(LobbyRoomTest, ALineTypedInTheRoomReachesEveryRoomsBoxAndStays) {
+  MenuTestWorld& host = MenuPeer("Host");
+  MenuTestWorld& alice = MenuPeer("Alice");
+  Host(host);
+  JoinRoom(alice);
+  ASSERT_TRUE(Step([&] { return Rows(alice).size() == 2; }));
+  On(alice, [] {
+    Chat& chat = *Chat::instance.Get();
+    EXPECT_TRUE(chat.ChatOpened);
+    EXPECT_TRUE(chat.ChatField->gameObject().ActiveInHierarchy());
+    chat.text->SetText("hello room");
+    chat.SendChatMessage();
+  });
+  const std::string line = "(Alice): hello room";
+  ASSERT_TRUE(Step([&] { return NewestLine(host) == line && NewestLine(alice) == line; }))
+      << NewestLine(host) << " / " << NewestLine(alice);
+  const std::size_t lines = ChatLines(alice).size();
+  Frames(400);
+  EXPECT_EQ(ChatLines(alice).size(), lines) << "the room keeps its lines";
+  EXPECT_EQ(NewestLine(alice), line);
+  EXPECT_TRUE(On(alice, [] { return Chat::instance.Get()->ChatField->gameObject().ActiveSelf(); }));
 }
 
 // Host and clients take the match with the host's options; the clients' polls end without a notice.

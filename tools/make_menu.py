@@ -189,6 +189,7 @@ VIEW = ROOM + "/LobbyView"
 PLAYERS = VIEW + "/Players"
 INFO = VIEW + "/MapInfo"
 WINDOW = VIEW + "/SettingsWindow"
+CHAT = VIEW + "/Chat"
 
 
 def option_list(name, path, pos, size):
@@ -262,18 +263,46 @@ def lobby_settings_window():
                                 font=22)]}
 
 
+def lobby_chat_box():
+    """The room's chat: it stays open and keeps every line, newest at the bottom."""
+    lines = CHAT + "/Box/Viewport/Content"
+    box = {"name": "Box",
+           "components": [rect((0, 30), (360, 360)), {"type": "Image", "fields": {"color": "#161C24C0"}},
+                          {"type": "ScrollRect", "fields": {"content": lines, "viewport": CHAT + "/Box/Viewport",
+                                                            "horizontal": False, "vertical": True}}],
+           "children": [{"name": "Viewport", "components": [rect(size=(-12, -12), stretch=True), {"type": "RectMask"}],
+                         "children": [{"name": "Content",
+                                       "components": [{"type": "RectTransform",
+                                                       "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1],
+                                                                  "pivot": [0.5, 1], "sizeDelta": [0, 0]}},
+                                                      {"type": "LayoutGroup",
+                                                       "fields": {"axis": "Vertical", "spacing": 2,
+                                                                  "stretchChildren": True, "fitContent": True}}]}]}]}
+    field = input_field("ChatField", CHAT + "/ChatField", "Enter message", (-55, -185), (250, 50), limit=100)
+    send = button("SendButton", "Send", [(ROOM, "SendChatMessage")], pos=(130, -185), size=(100, 50),
+                  colour="#3FA34D", font=22)
+    return {"name": "Chat", "components": [rect((-10, 40), (360, 440))], "children": [box, field, send]}
+
+
+def lobby_chat():
+    return {"type": "Chat",
+            "fields": {"Content": CHAT + "/Box/Viewport/Content", "text": CHAT + "/ChatField",
+                       "ChatField": CHAT + "/ChatField", "SendButton": CHAT + "/SendButton",
+                       "ChatOpened": True, "MessagesDisappear": False, "MessagesGoUp": False}}
+
+
 def lobby_view():
     player_list = {"name": "Players",
-                   "components": [rect((-230, 40), (600, 440)), {"type": "Image", "fields": {"color": "#161C24C0"}}],
-                   "children": [text("Heading", "Players", pos=(0, 195), size=(560, 40), font=26, colour=GREY),
+                   "components": [rect((-420, 40), (400, 440)), {"type": "Image", "fields": {"color": "#161C24C0"}}],
+                   "children": [text("Heading", "Players", pos=(0, 195), size=(360, 40), font=26, colour=GREY),
                                 {"name": "List",
-                                 "components": [rect((0, -56), (560, 370), anchor=(0.5, 1), pivot=(0.5, 1)),
+                                 "components": [rect((0, -56), (370, 370), anchor=(0.5, 1), pivot=(0.5, 1)),
                                                 {"type": "LayoutGroup",
                                                  "fields": {"axis": "Vertical", "spacing": 6,
                                                             "stretchChildren": True}}]},
-                                text("Loading", "Loading", pos=(0, 0), size=(560, 60), font=30, colour=GREY)]}
+                                text("Loading", "Loading", pos=(0, 0), size=(360, 60), font=30, colour=GREY)]}
     body = [text("Title", "Lobby", pos=(0, 305), size=(1100, 60), font=40, localized=False),
-            player_list, lobby_map_info(), lobby_settings_window(),
+            player_list, lobby_chat_box(), lobby_map_info(), lobby_settings_window(),
             button("StartServer", "Start game", [(ROOM, "StartServer")], pos=(390, -270), size=(300, 64)),
             button("Settings", "Lobby settings", [(ROOM, "OpenLobbySettings")], pos=(-80, -270), size=(260, 56)),
             button("Leave", "Leave lobby", [(ROOM, "OnLobbyQuit")], pos=(-380, -270), size=(260, 56), colour=GREY)]
@@ -283,7 +312,7 @@ def lobby_view():
 def lobby_room():
     """The lobby room's own canvas, above the menu's, with its match options beside it."""
     return canvas(ROOM, [lobby_creation_form(), lobby_view()], order=10,
-                  extra=[{"type": "NetworkObject"}, {"type": "Chat"},
+                  extra=[{"type": "NetworkObject"}, lobby_chat(),
                          {"type": "ServerLobbyUi",
                           "fields": {"PrivateLobby": FORM + "/Panel/PrivateLobby", "ErrorMsg": FORM + "/Panel/ErrorMsg",
                                      "LobbyCreationMenu": FORM, "LobbyView": VIEW,
