@@ -9,7 +9,7 @@
 #include "core/chat.h"
 #include "core/networking.h"
 #include "frontend/lobby_player.h"
-#include "frontend/menu_test_world.h"
+#include "frontend/online_menu_test.h"
 #include "frontend/relay_manager.h"
 #include "frontend/server_browser.h"
 #include "modes/lobby_setting_button.h"
@@ -35,28 +35,14 @@ int Events(std::string_view name) {
 
 ServerLobbyUi& Room() { return *ServerLobbyUi::instance.Get(); }
 
-class LobbyRoomTest : public platform::OnlineTest {
+class LobbyRoomTest : public OnlineMenuTest {
  protected:
-  void TearDown() override {
-    while (!menus_.empty()) menus_.pop_back();
-    OnlineTest::TearDown();
-  }
-  // A menu world whose relay manager has signed in to the test's service.
+  // A menu world signed in to the test's service, its name given as on the command line.
   MenuTestWorld& MenuPeer(const std::string& nickname) {
-    menus_.push_back(std::make_unique<MenuTestWorld>(false));
-    MenuTestWorld& peer = *menus_.back();
+    MenuTestWorld& peer = OnlineMenuTest::MenuPeer(nickname);
     World::Scope scope(peer.World());
     MainMenu::NameFromCommandLine = nickname;
-    MainMenu::PlayerName = nickname;
-    EXPECT_TRUE(Step([&] { return Online(peer.World()).Auth().IsSignedIn(); })) << nickname << " did not sign in";
     return peer;
-  }
-  bool Step(const std::function<bool()>& done) {
-    for (int i = 0; i < 3000 && !done(); ++i) {
-      for (auto& menu : menus_) menu->Frames(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
   }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
@@ -68,10 +54,6 @@ class LobbyRoomTest : public platform::OnlineTest {
   auto On(MenuTestWorld& peer, F&& read) {
     World::Scope scope(peer.World());
     return read();
-  }
-  bool Await(platform::AsyncOp<bool> op) {
-    EXPECT_TRUE(Step([&] { return op.IsDone(); }));
-    return op.IsDone() && op.Take();
   }
   bool Hosting(MenuTestWorld& host) {
     return On(host, [] {
@@ -151,7 +133,6 @@ class LobbyRoomTest : public platform::OnlineTest {
     return AwaitError(Online(asker).Lobbies().GetLobby(lobbyId_)).status == 404;
   }
 
-  std::vector<std::unique_ptr<MenuTestWorld>> menus_;
   std::string lobbyId_;
 };
 
