@@ -15,6 +15,7 @@
 
 #include "core/networking.h"
 #include "frontend/online_menu_test.h"
+#include "frontend/server_lobby_ui.h"
 #include "platform/net/network_manager.h"
 #include "platform/net/relay_transport.h"
 #include "platform/online/analytics.h"
@@ -269,6 +270,11 @@ TEST_F(ServerBrowserOnlineTest, AChosenLobbyIsJoinedOrFailsToConnect) {
   EXPECT_FALSE(Showing(Browser().ServerInfo));
   EXPECT_FALSE(Networking::RunningSingleplayer.Get());
   EXPECT_EQ(PlayersIn(alpha), 2u);
+  // The lobby room opens on the joined lobby.
+  ServerLobbyUi& room = *ServerLobbyUi::instance.Get();
+  EXPECT_TRUE(Showing(room.LobbyView));
+  EXPECT_EQ(room.selectedMap->text, "Map: Outpost");
+  EXPECT_EQ(room.selectedGamemode->text, "Gamemode: Demolition");
 }
 
 TEST_F(ServerBrowserOnlineTest, AfterFiveSecondsTheJoinFailsToConnectButALateSuccessStillGetsIn) {
