@@ -73,6 +73,13 @@ class LobbyRoomTest : public OnlineMenuTest {
     ASSERT_TRUE(Step([&] { return Hosting(host); }));
     lobbyId_ = On(host, [] { return RelayManager::LobbyId.Get(); });
   }
+  // The host's room with two players joined, once every room lists all three.
+  void RoomOfThree(MenuTestWorld& host, MenuTestWorld& first, MenuTestWorld& second) {
+    Host(host);
+    JoinRoom(first);
+    JoinRoom(second);
+    ASSERT_TRUE(Step([&] { return Rows(host).size() == 3 && Rows(first).size() == 3 && Rows(second).size() == 3; }));
+  }
   // Joins the host's lobby as the server browser does, and opens the room.
   void JoinRoom(MenuTestWorld& peer) {
     World::Scope scope(peer.World());
@@ -233,10 +240,7 @@ TEST_F(LobbyRoomTest, AKickSendsOnceAndTakesThePlayerToTheMenuAlsoWithoutItsPoll
   MenuTestWorld& host = MenuPeer("Host");
   MenuTestWorld& alice = MenuPeer("Alice");
   MenuTestWorld& bob = MenuPeer("Bob");
-  Host(host);
-  JoinRoom(alice);
-  JoinRoom(bob);
-  ASSERT_TRUE(Step([&] { return Rows(host).size() == 3; }));
+  ASSERT_NO_FATAL_FAILURE(RoomOfThree(host, alice, bob));
   On(host, [&] {
     LobbyPlayer& row = *Row(host, 1);
     row.OnButtonPressed();
@@ -261,10 +265,7 @@ TEST_F(LobbyRoomTest, TwoPlayersOfOneNameStayInTheSessionWhenTheLobbyKicksOne) {
   MenuTestWorld& host = MenuPeer("Host");
   MenuTestWorld& first = MenuPeer("Carol");
   MenuTestWorld& second = MenuPeer("Carol");
-  Host(host);
-  JoinRoom(first);
-  JoinRoom(second);
-  ASSERT_TRUE(Step([&] { return Rows(host).size() == 3; }));
+  ASSERT_NO_FATAL_FAILURE(RoomOfThree(host, first, second));
   for (MenuTestWorld* carol : {&first, &second}) On(*carol, [] { Room().StopAllCoroutines(); });
   On(host, [&] { Row(host, 1)->OnButtonPressed(); });
   ASSERT_TRUE(Step([&] { return log_.Has("Kicking player"); }));
@@ -289,10 +290,7 @@ TEST_F(LobbyRoomTest, TheHostLeavingSendsTheClientsBackAsKicked) {
   MenuTestWorld& host = MenuPeer("Host");
   MenuTestWorld& alice = MenuPeer("Alice");
   MenuTestWorld& bob = MenuPeer("Bob");
-  Host(host);
-  JoinRoom(alice);
-  JoinRoom(bob);
-  ASSERT_TRUE(Step([&] { return Rows(alice).size() == 3 && Rows(bob).size() == 3; }));
+  ASSERT_NO_FATAL_FAILURE(RoomOfThree(host, alice, bob));
   // Without their polls, only the session's end tells them.
   for (MenuTestWorld* client : {&alice, &bob}) On(*client, [] { Room().StopAllCoroutines(); });
   On(host, [] { Room().OnLobbyQuit(); });
@@ -344,10 +342,7 @@ TEST_F(LobbyRoomTest, TheStartTakesEveryPeerIntoTheMatchWithTheHostsDifficulty) 
   MenuTestWorld& host = MenuPeer("Host");
   MenuTestWorld& alice = MenuPeer("Alice");
   MenuTestWorld& bob = MenuPeer("Bob");
-  Host(host);
-  JoinRoom(alice);
-  JoinRoom(bob);
-  ASSERT_TRUE(Step([&] { return Rows(alice).size() == 3 && Rows(bob).size() == 3; }));
+  ASSERT_NO_FATAL_FAILURE(RoomOfThree(host, alice, bob));
   On(host, [] {
     Room().OpenLobbySettings();
     LobbySettings& options = *Room().GetComponent<LobbySettings>();
